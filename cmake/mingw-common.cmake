@@ -1,0 +1,16 @@
+# MinGW-w64 cross build, posix thread variant (GoogleTest needs std::mutex).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${GLK_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${GLK_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${GLK_TRIPLET}-windres)
+get_filename_component(GLK_DEPS ${CMAKE_CURRENT_LIST_DIR}/../deps/${GLK_TRIPLET} ABSOLUTE)
+set(CMAKE_FIND_ROOT_PATH /usr/${GLK_TRIPLET} ${GLK_DEPS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Static archives only: the programs must run without any DLL beside them.
+set(ZLIB_LIBRARY /usr/${GLK_TRIPLET}/lib/libz.a CACHE FILEPATH "")
+set(ZLIB_INCLUDE_DIR /usr/${GLK_TRIPLET}/include CACHE PATH "")
+set(PNG_LIBRARY ${GLK_DEPS}/lib/libpng16.a CACHE FILEPATH "")
+set(PNG_PNG_INCLUDE_DIR ${GLK_DEPS}/include CACHE PATH "")

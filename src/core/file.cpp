@@ -1,0 +1,280 @@
+#include "core/file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+struct FileAlias {
+    FixedString key;
+    FixedString directory;
+};
+
+std::vector<FileAlias>& Aliases() {
+    static std::vector<FileAlias> table;
+    return table;
+}
+
+int64_t Tell(FILE* f) {
+#ifdef _WIN32
+    return _ftelli64(f);
+#else
+    return ftello(f);
+#endif
+}
+
+bool Seek(FILE* f, int64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(f, offset, origin) == 0;
+#else
+    return fseeko(f, static_cast<off_t>(offset), origin) == 0;
+#endif
+}
+
+// Writes are buffered and flushed at Close; the bytes on disk are the same.
+constexpr size_t kWriteBuffer = 1 << 16;
+
+}  // namespace
+
+File::~File() { Close(); }
+
+bool File::OpenRead(const char* name, bool binary) {
+    Close();
+    good = true;
+    hitEnd = false;
+    if (!name || !*name) return false;
+    FixedString resolved = ResolveFileName(name);
+    stream = fopen(resolved.text, binary ? "rb" : "r");
+    if (!stream) return false;
+    mode = Reading;
+    size = 0;
+    position = 0;
+    if (Seek(stream, 0, SEEK_END)) size = std::max<int64_t>(0, Tell(stream));
+    Seek(stream, 0, SEEK_SET);
+    return true;
+}
+
+bool File::OpenWrite(const char* name, bool binary) {
+    Close();
+    good = true;
+    hitEnd = false;
+    if (!name || !*name) return false;
+    target = name;
+    temporary = name;
+    temporary.Append(".gltmp");
+    if (temporary.Length() <= target.Length()) return false;  // name too long for a temporary
+    stream = fopen(temporary.text, binary ? "wb" : "w");
+    if (!stream) return false;
+    setvbuf(stream, nullptr, _IOFBF, kWriteBuffer);
+    mode = Writing;
+    return true;
+}
+
+bool File::Close() {
+    if (mode == Closed) return good;
+    if (mode == Reading) {
+        fclose(stream);
+    } else {
+        if (fflush(stream) != 0 || ferror(stream)) good = false;
+        if (fclose(stream) != 0) good = false;
+        if (good) {
+            std::error_code ec;
+            std::filesystem::rename(temporary.text, target.text, ec);
+            if (ec) good = false;
+        }
+        if (!good) remove(temporary.text);
+    }
+    stream = nullptr;
+    mode = Closed;
+    return good;
+}
+
+void File::Read(void* buffer, int count) {
+    if (count <= 0 || !buffer || mode != Reading) return;
+    size_t n = fread(buffer, 1, static_cast<size_t>(count), stream);
+    position += static_cast<int64_t>(n);
+    if (n < static_cast<size_t>(count)) {
+        good = false;
+        hitEnd = true;
+    }
+}
+
+void File::Write(const void* buffer, int count) {
+    if (count <= 0 || !buffer || mode != Writing) return;
+    if (!good) return;  // the save has already failed; Close will discard it
+    if (fwrite(buffer, 1, static_cast<size_t>(count), stream) != static_cast<size_t>(count)) good = false;
+}
+
+void File::Skip(int64_t count) {
+    if (count <= 0 || mode != Reading) return;
+    if (count > BytesLeft()) {
+        good = false;
+        hitEnd = true;
+        Seek(stream, 0, SEEK_END);
+        position = size;
+        return;
+    }
+    Seek(stream, count, SEEK_CUR);
+    position += count;
+}
+
+void File::ReadString(char* buffer) {
+    if (!buffer) return;
+    if (mode != Reading) return;
+    uint32_t n = 0;
+    ReadValue(n);
+    if (!good && hitEnd) { buffer[0] = 0; return; }
+    if (static_cast<int64_t>(n) > BytesLeft()) {
+        // Cannot be a real string: take what is there and mark the file bad.
+        good = false;
+    }
+    uint32_t keep = std::min<uint32_t>(n, FixedString::kMaxLength);
+    int64_t avail = BytesLeft();
+    if (static_cast<int64_t>(keep) > avail) keep = static_cast<uint32_t>(avail);
+    size_t got = keep ? fread(buffer, 1, keep, stream) : 0;
+    position += static_cast<int64_t>(got);
+    buffer[got] = 0;
+    if (got < keep) { good = false; hitEnd = true; }
+    Skip(static_cast<int64_t>(n) - static_cast<int64_t>(keep));
+}
+
+void File::WriteString(const char* text) {
+    if (!text) text = "";
+    uint32_t n = static_cast<uint32_t>(strnlen(text, FixedString::kMaxLength));
+    WriteValue(n);
+    Write(text, static_cast<int>(n));
+}
+
+bool File::ReadCompressed(void* destination, int size_) {
+    if (mode != Reading) return false;
+    uint32_t c = 0;
+    ReadValue(c);
+    if (!good) return false;
+    if (static_cast<int64_t>(c) > BytesLeft() || size_ < 0 || (size_ > 0 && !destination)) {
+        good = false;
+        return false;
+    }
+    std::vector<unsigned char> packed(c);
+    Read(packed.data(), static_cast<int>(c));
+    if (!good) return false;
+
+    // zlib refuses a null output pointer even with no room; a 0-byte block
+    // (header and sync marker only) is valid, so give it a dummy.
+    unsigned char dummy = 0;
+    z_stream z{};
+    z.next_in = packed.data();
+    z.avail_in = c;
+    z.next_out = destination ? static_cast<Bytef*>(destination) : &dummy;
+    z.avail_out = static_cast<uInt>(size_);
+    if (inflateInit(&z) != Z_OK) { good = false; return false; }
+    int rc = inflate(&z, Z_SYNC_FLUSH);
+    inflateEnd(&z);
+    // The writer never finishes its stream, so running out of input (or of
+    // room) is normal; only data that is not a deflate stream is damage.
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+        good = false;
+        return false;
+    }
+    return true;
+}
+
+bool File::WriteCompressed(const void* source, int size_) {
+    if (mode != Writing) return false;
+    if (size_ < 0 || (size_ > 0 && !source)) { good = false; return false; }
+    // Output room: a tenth more plus 12 bytes, or zlib's own bound plus the
+    // sync-flush marker if that is larger; either lets one call take all.
+    uint64_t room = static_cast<uint64_t>(size_) * 11 / 10 + 12;
+    room = std::max<uint64_t>(room, deflateBound(nullptr, static_cast<uLong>(size_)) + 16);
+    std::vector<unsigned char> packed(room);
+
+    z_stream z{};
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+    z.avail_in = static_cast<uInt>(size_);
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(room);
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) { good = false; return false; }
+    int rc = deflate(&z, Z_SYNC_FLUSH);
+    uint32_t produced = static_cast<uint32_t>(z.total_out);
+    bool complete = rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    deflateEnd(&z);
+    if (!complete) { good = false; return false; }
+    WriteValue(produced);
+    Write(packed.data(), static_cast<int>(produced));
+    return good;
+}
+
+bool File::ReadWord(char* buffer) {
+    if (!buffer || mode != Reading) return false;
+    buffer[0] = 0;
+    int c;
+    do {
+        c = fgetc(stream);
+    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+    if (c == EOF) { hitEnd = true; return false; }
+    int n = 0;
+    while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) {
+        if (n < kWordCapacity - 1) buffer[n++] = static_cast<char>(c);
+        c = fgetc(stream);
+    }
+    buffer[n] = 0;
+    if (c == EOF) hitEnd = true;
+    int64_t now = Tell(stream);
+    if (now >= 0) position = now;
+    return true;
+}
+
+bool File::AtEnd() const {
+    if (mode == Closed) return true;
+    return hitEnd || (stream && feof(stream));
+}
+
+int64_t File::BytesLeft() const {
+    if (mode != Reading) return 0;
+    return std::max<int64_t>(0, size - position);
+}
+
+void AddFileAlias(const char* key, const char* directory) {
+    FixedString dir(directory ? directory : "");
+    int len = dir.Length();
+    if (len == 0 || dir.text[len - 1] != '\\') dir.Append('\\');
+    for (FileAlias& a : Aliases()) {
+        if (a.key == (key ? key : "")) {
+            a.directory = dir;
+            return;
+        }
+    }
+    Aliases().push_back({FixedString(key ? key : ""), dir});
+}
+
+void ClearFileAliases() { Aliases().clear(); }
+
+FixedString ResolveFileName(const char* name) {
+    FixedString n(name ? name : "");
+    if (strncmp(n.text, ".\\", 2) == 0 || strncmp(n.text, "./", 2) == 0) return n;
+    const char* dot = strrchr(n.text, '.');
+    FixedString key;
+    if (!dot) key = n;
+    else if (dot == n.text) key = "*";
+    else key = dot + 1;
+    FixedString lookup = key.Lower();
+
+    const FileAlias* fallback = nullptr;
+    for (const FileAlias& a : Aliases()) {
+        if (a.key == "*") { fallback = &a; continue; }
+        if (a.key.Lower() == lookup) return a.directory + n.text;
+    }
+    if (fallback) return fallback->directory + n.text;
+    return n;
+}
+
+bool FileExists(const char* name) {
+    File f;
+    bool ok = f.OpenRead(name, true);
+    f.Close();
+    return ok;
+}

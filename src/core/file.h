@@ -1,0 +1,97 @@
+#pragma once
+// File: the binary stream every loader and saver goes through, plus the
+// program-wide file-name alias table.
+//
+// Beyond plain reads and writes a File keeps an error flag. Loaders read
+// field after field and ask Good() once at the end: a short read, a refused
+// string or compressed block, or a failed write all clear it. Writing goes to
+// a temporary file beside the target; Close() renames it over the target only
+// when every write succeeded, so a failed save never destroys the old file.
+#include <cstdint>
+#include <cstdio>
+
+#include "core/fixed_string.h"
+
+class File {
+public:
+    enum Mode { Closed = 0, Reading = 1, Writing = 2 };
+
+    FILE* stream = nullptr;
+    int mode = Closed;
+
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens a file for reading; the name passes through ResolveFileName.
+    // Returns false for an empty name or a file that cannot be opened.
+    bool OpenRead(const char* name, bool binary = true);
+    // Starts writing `name` (used as given). The bytes go to a temporary file
+    // beside it until Close(). Returns false when that cannot be created.
+    bool OpenWrite(const char* name, bool binary = true);
+    // Closes the stream. After writing, replaces the target with what was
+    // written and returns true only if every write, the flush and the rename
+    // succeeded; otherwise the target is untouched and false is returned.
+    // Closing a reading or closed File returns Good().
+    bool Close();
+
+    // Reads up to count bytes; a short read leaves the rest of buffer as it
+    // was and clears Good().
+    void Read(void* buffer, int count);
+    void Write(const void* buffer, int count);
+
+    template <typename T> void ReadValue(T& value) { Read(&value, static_cast<int>(sizeof(T))); }
+    template <typename T> void WriteValue(const T& value) { Write(&value, static_cast<int>(sizeof(T))); }
+    int32_t ReadInt() { int32_t v = 0; ReadValue(v); return v; }
+    uint8_t ReadByte() { uint8_t v = 0; ReadValue(v); return v; }
+
+    // Length-prefixed string into a 1024-character buffer. A stored length
+    // above 1023 keeps the first 1023 characters and skips the rest; a length
+    // beyond the end of the file clears Good().
+    void ReadString(char* buffer);
+    void ReadString(FixedString& s) { ReadString(s.text); }
+    void WriteString(const char* text);
+
+    // One compressed block into `size` bytes of destination. Returns false
+    // (and clears Good()) when the block's size exceeds the bytes left in the
+    // file or the data is not a zlib stream. A block holding fewer bytes
+    // than `size` leaves the rest of destination as it was.
+    bool ReadCompressed(void* destination, int size);
+    // Returns false (and clears Good()) when compression or a write fails.
+    bool WriteCompressed(const void* source, int size);
+
+    // Reads one whitespace-delimited word into a 256-character buffer: a
+    // longer word is cut at 255 characters and its rest skipped. Returns
+    // false (buffer empty) when no word was left.
+    bool ReadWord(char* buffer);
+    static constexpr int kWordCapacity = 256;
+
+    // True when closed, or once a read has hit the end of the file.
+    bool AtEnd() const;
+    // False after any short read, refused string or block, or failed write.
+    bool Good() const { return good; }
+    // Bytes between the read position and the end of the file; 0 when not
+    // reading. Loaders compare counts from the file with this before
+    // allocating.
+    int64_t BytesLeft() const;
+
+private:
+    bool good = true;
+    bool hitEnd = false;
+    int64_t size = 0;
+    int64_t position = 0;
+    FixedString target;
+    FixedString temporary;
+    void Skip(int64_t count);
+};
+
+// Adds (key, directory) to the alias table or replaces the directory of an
+// existing key. A '\' is appended to the directory.
+void AddFileAlias(const char* key, const char* directory);
+// The name under which a file is opened for reading (see the alias table).
+FixedString ResolveFileName(const char* name);
+// Whether `name` opens for reading (through the alias table).
+bool FileExists(const char* name);
+// Empties the alias table (start of a run; tests).
+void ClearFileAliases();

@@ -1,0 +1,10 @@
+# Document core: file stream, alias table, fixed string, maps.
+list(APPEND GLK_CORE_SOURCES
+  src/core/file.cpp
+  src/core/fixed_string.cpp
+  src/core/format_text.cpp
+)
+list(APPEND GLK_UNIT_TESTS
+  tests/unit/file_test.cpp
+  tests/unit/fixed_string_test.cpp
+)

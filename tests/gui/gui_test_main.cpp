@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+int main(int argc, char** argv) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    // A hung dialog must not hang the run: message boxes of failed
+    // assertions would wait forever.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

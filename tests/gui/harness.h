@@ -1,0 +1,45 @@
+#pragma once
+// Drives modal dialogs and message boxes from inside a test: a CBT hook on
+// the test's thread runs the next queued action whenever a dialog window
+// (class "#32770", which message boxes are too) is activated. Actions post
+// their button presses, so the dialog's own message loop handles them.
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+class DialogDriver {
+public:
+    using Action = std::function<void(HWND dialog)>;
+
+    DialogDriver();
+    ~DialogDriver();
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    // Queues an action for the next dialog that activates.
+    void Then(Action action) { actions.push_back(std::move(action)); }
+    // Actions not yet used (a test expects 0 when every dialog appeared).
+    size_t Pending() const { return actions.size(); }
+    // Caption and message text of each dialog seen, in order (a message
+    // box's text is its static control 0xFFFF; other dialogs give "").
+    std::deque<std::string> captions;
+    std::deque<std::string> texts;
+
+    // Helpers for actions.
+    static void SetText(HWND dialog, int id, const char* text);
+    static std::string GetText(HWND dialog, int id);
+    static void SetCheck(HWND dialog, int id, bool checked);
+    static void Press(HWND dialog, int id);
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp);
+    void OnActivate(HWND hwnd);
+    HHOOK hook = nullptr;
+    std::deque<Action> actions;
+    static DialogDriver* current;
+};
+
+// Runs posted and sent messages until the queue is empty.
+void PumpMessages();

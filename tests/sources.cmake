@@ -1,0 +1,8 @@
+# Test programs' own sources (the subsystems list their test files).
+list(APPEND GLK_GUI_TESTS
+  tests/gui/gui_test_main.cpp
+  tests/gui/harness.cpp
+  tests/gui/harness_test.cpp
+)
+list(APPEND GLK_BENCH_SOURCES
+)

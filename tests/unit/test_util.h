@@ -1,0 +1,56 @@
+#pragma once
+// Small helpers shared by the unit tests: a scratch folder that is removed
+// afterwards, and whole-file byte access.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        auto base = std::filesystem::temp_directory_path();
+        for (;;) {
+            path = base / ("glk-test-" + std::to_string(std::rand()) + "-" + std::to_string(++counter));
+            if (std::filesystem::create_directory(path)) break;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string File(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+inline std::vector<uint8_t> ReadBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Appends little-endian values to a byte vector: fixtures built byte by byte.
+class ByteWriter {
+public:
+    std::vector<uint8_t> bytes;
+    ByteWriter& U8(uint8_t v) { bytes.push_back(v); return *this; }
+    ByteWriter& U16(uint16_t v) { U8(v & 0xFF); return U8(v >> 8); }
+    ByteWriter& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+    ByteWriter& U32(uint32_t v) { for (int i = 0; i < 4; ++i) U8((v >> (8 * i)) & 0xFF); return *this; }
+    ByteWriter& Raw(const void* p, size_t n) {
+        auto* b = static_cast<const uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+        return *this;
+    }
+    ByteWriter& Text(const std::string& s) { return Raw(s.data(), s.size()); }
+    // A length-prefixed string.
+    ByteWriter& Str(const std::string& s) { U32(static_cast<uint32_t>(s.size())); return Text(s); }
+    ByteWriter& Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); return *this; }
+};

@@ -1,0 +1,3 @@
+list(APPEND GLK_CLI_SOURCES
+  tools/cli/main.cpp
+)
