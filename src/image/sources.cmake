@@ -1,9 +1,11 @@
 # image
 list(APPEND GLK_CORE_SOURCES
+  src/image/rle.cpp
 )
 list(APPEND GLK_WIN_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
+  tests/unit/rle_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
 )
