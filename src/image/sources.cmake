@@ -1,12 +1,16 @@
 # image
 list(APPEND GLK_CORE_SOURCES
   src/image/rle.cpp
+  src/image/image.cpp
+  src/image/png_io.cpp
   src/image/block_painter.cpp
 )
 list(APPEND GLK_WIN_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/rle_test.cpp
+  tests/unit/image_test.cpp
+  tests/unit/png_test.cpp
   tests/unit/block_painter_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
