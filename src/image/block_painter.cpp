@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/image.h"
+
 
 namespace {
 
@@ -64,6 +66,11 @@ void BlockPainter::PaintAll() {
 }
 
 void BlockPainter::ClearBlock() { std::memset(surface, 0, sizeof(uint32_t) * kBlockPixels); }
+
+void BlockPainter::DrawImage(const Image& image, int x, int y, bool keyed) {
+    if (image.bpp != 4) return;
+    DrawPixels(image.pixels, image.width, image.height, x, y, keyed);
+}
 
 void BlockPainter::DrawPixels(const uint8_t* rgba, int width, int height, int x, int y, bool keyed) {
     if (!rgba || width < 1 || height < 1) return;

@@ -6,6 +6,8 @@ list(APPEND GLK_CORE_SOURCES
   src/image/block_painter.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/image/win/dib_surface.cpp
+  src/image/win/window_block_painter.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/rle_test.cpp
@@ -14,4 +16,5 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/block_painter_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
+  tests/gui/block_painter_gui_test.cpp
 )

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/block_painter.h"
+#include "image/image.h"
 
 namespace {
 
@@ -260,6 +261,22 @@ TEST(BlockPainter, KeyedDrawingSkipsOnlyAlphaZeroAndNeverBlends) {
     plain.DrawPixels(pixels, 4, 1, 0, 0, false);
     EXPECT_EQ(plain.Pixel(0, 0), 0x00FFFFFFu);
     EXPECT_EQ(plain.Pixel(3, 0), 0u);
+}
+
+TEST(BlockPainter, DrawImageTakesOnlyColourImages) {
+    Image colour(2, 2, 4);
+    colour.SetPixel(1, 1, 0x80302010u);  // bytes 10 20 30 80
+    BlockPainter p(nullptr, nullptr);
+    p.DrawImage(colour, 126, 126, true);
+    EXPECT_EQ(SetPixels(p), (Pixels{{127, 127}}));
+    EXPECT_EQ(p.Pixel(127, 127), 0x80102030u);
+
+    Image indexed(2, 2, 1);
+    indexed.Fill(5);
+    indexed.palette[15] = 63;
+    BlockPainter q(nullptr, nullptr);
+    q.DrawImage(indexed, 0, 0, false);
+    EXPECT_TRUE(SetPixels(q).empty());
 }
 
 TEST(BlockPainter, ClearBlockAndExternalSurfaceMemory) {
