@@ -3,8 +3,14 @@ list(APPEND GLK_CORE_SOURCES
   src/core/file.cpp
   src/core/fixed_string.cpp
   src/core/format_text.cpp
+  src/core/legacy_map.cpp
+  src/core/map.cpp
+  src/core/map_format.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/file_test.cpp
   tests/unit/fixed_string_test.cpp
+  tests/unit/legacy_map_test.cpp
+  tests/unit/map_format_test.cpp
+  tests/unit/map_test.cpp
 )

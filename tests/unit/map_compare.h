@@ -1,0 +1,79 @@
+#pragma once
+// Field-by-field comparison of two maps for the map tests.
+#include <gtest/gtest.h>
+
+#include "core/map.h"
+
+inline void ExpectSameZone(const Zone& a, const Zone& b) {
+    EXPECT_STREQ(a.name.text, b.name.text);
+    EXPECT_STREQ(a.description.text, b.description.text);
+    EXPECT_STREQ(a.script.text, b.script.text);
+    EXPECT_EQ(a.chance, b.chance);
+    EXPECT_EQ(a.delay, b.delay);
+    EXPECT_EQ(a.adjacentActivation, b.adjacentActivation);
+    EXPECT_STREQ(a.entityScript.text, b.entityScript.text);
+}
+
+inline void ExpectSameEntity(const Entity& a, const Entity& b) {
+    EXPECT_STREQ(a.name.text, b.name.text);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.extra, b.extra);
+    EXPECT_EQ(a.speed, b.speed);
+    EXPECT_EQ(a.obstructedByMap, b.obstructedByMap);
+    EXPECT_EQ(a.obstructedByEntities, b.obstructedByEntities);
+    EXPECT_EQ(a.obstructsEntities, b.obstructsEntities);
+    EXPECT_STREQ(a.sprite.text, b.sprite.text);
+    EXPECT_EQ(a.adjacentActivation, b.adjacentActivation);
+    EXPECT_STREQ(a.activationScript.text, b.activationScript.text);
+    EXPECT_EQ(a.movement, b.movement);
+    EXPECT_STREQ(a.movementScript.text, b.movementScript.text);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.delay, b.delay);
+    EXPECT_EQ(a.x1, b.x1);
+    EXPECT_EQ(a.y1, b.y1);
+    EXPECT_EQ(a.x2, b.x2);
+    EXPECT_EQ(a.y2, b.y2);
+    EXPECT_STREQ(a.wanderZone.text, b.wanderZone.text);
+    EXPECT_STREQ(a.chaseTarget.text, b.chaseTarget.text);
+    EXPECT_EQ(a.chaseDistance, b.chaseDistance);
+}
+
+// Every field, except layer transparency when `transparency` is false (the
+// current format does not store it).
+inline void ExpectSameMap(const Map& a, const Map& b, bool transparency = true) {
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.layerCount, b.layerCount);
+    ASSERT_EQ(a.layerInfo.size(), b.layerInfo.size());
+    for (size_t i = 0; i < a.layerInfo.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "layer " << i);
+        EXPECT_EQ(a.layerInfo[i].multX, b.layerInfo[i].multX);
+        EXPECT_EQ(a.layerInfo[i].divX, b.layerInfo[i].divX);
+        EXPECT_EQ(a.layerInfo[i].multY, b.layerInfo[i].multY);
+        EXPECT_EQ(a.layerInfo[i].divY, b.layerInfo[i].divY);
+        if (transparency) {
+            EXPECT_EQ(a.layerInfo[i].transparency, b.layerInfo[i].transparency);
+        }
+    }
+    EXPECT_TRUE(a.layers == b.layers) << "tile grids differ";
+    EXPECT_TRUE(a.obstruction == b.obstruction) << "obstruction grids differ";
+    EXPECT_TRUE(a.zoneMap == b.zoneMap) << "zone grids differ";
+    EXPECT_STREQ(a.vspName.text, b.vspName.text);
+    EXPECT_STREQ(a.musicName.text, b.musicName.text);
+    EXPECT_STREQ(a.renderString.text, b.renderString.text);
+    EXPECT_EQ(a.headerValue1, b.headerValue1);
+    EXPECT_EQ(a.headerValue2, b.headerValue2);
+    EXPECT_EQ(a.headerFlag, b.headerFlag);
+    ASSERT_EQ(a.zones.size(), b.zones.size());
+    for (size_t i = 0; i < a.zones.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "zone " << i);
+        ExpectSameZone(a.zones[i], b.zones[i]);
+    }
+    EXPECT_EQ(a.entityCount, b.entityCount);
+    ASSERT_EQ(a.entities.size(), b.entities.size());
+    for (size_t i = 0; i < a.entities.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "entity " << i);
+        ExpectSameEntity(a.entities[i], b.entities[i]);
+    }
+}
