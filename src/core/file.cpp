@@ -94,6 +94,11 @@ bool File::Close() {
     return good;
 }
 
+void File::Discard() {
+    if (mode == Writing) good = false;
+    Close();
+}
+
 void File::Read(void* buffer, int count) {
     if (count <= 0 || !buffer || mode != Reading) return;
     size_t n = fread(buffer, 1, static_cast<size_t>(count), stream);

@@ -35,6 +35,9 @@ public:
     // succeeded; otherwise the target is untouched and false is returned.
     // Closing a reading or closed File returns Good().
     bool Close();
+    // Ends a write without storing it: the temporary file is removed and
+    // the target left as it was. For a reading or closed File, Close().
+    void Discard();
 
     // Reads up to count bytes; a short read leaves the rest of buffer as it
     // was and clears Good().
