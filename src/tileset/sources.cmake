@@ -1,9 +1,14 @@
-# tileset
+# Tilesets: the tileset model, its file formats, the export sheet.
 list(APPEND GLK_CORE_SOURCES
+  src/tileset/vsp.cpp
+  src/tileset/vsp_format.cpp
+  src/tileset/tile_sheet.cpp
 )
 list(APPEND GLK_WIN_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
+  tests/unit/vsp_test.cpp
+  tests/unit/vsp_format_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
 )

@@ -1,0 +1,150 @@
+#include "tileset/vsp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+void TileClip::Clear() {
+    delete[] pixels;
+    pixels = nullptr;
+    width = height = bpp = 0;
+}
+
+Vsp::Vsp() { Reset(); }
+
+Vsp::~Vsp() { Release(); }
+
+void Vsp::Release() {
+    delete[] pixels;
+    pixels = nullptr;
+}
+
+void Vsp::Reset() { Create(16, 16); }
+
+void Vsp::Create(int w, int h) {
+    w = std::clamp(w, 1, kMaxCreateSide);
+    h = std::clamp(h, 1, kMaxCreateSide);
+    Release();
+    tileCount = 100;
+    bpp = 4;
+    tileWidth = w;
+    tileHeight = h;
+    pixels = new uint8_t[static_cast<size_t>(tileCount) * TileBytes()]();
+    for (VspAnim& a : anims) a = VspAnim();
+    memset(palette, 0, sizeof palette);
+}
+
+uint8_t* Vsp::TilePixels(int index) {
+    return const_cast<uint8_t*>(static_cast<const Vsp*>(this)->TilePixels(index));
+}
+
+const uint8_t* Vsp::TilePixels(int index) const {
+    if (pixels && tileCount > 0) {
+        if (index < 0 || index >= tileCount) index = 0;
+        return pixels + static_cast<size_t>(index) * TileBytes();
+    }
+    // No tiles: a zero tile of the right size, cleared again each time in
+    // case a caller wrote into it.
+    blank.assign(static_cast<size_t>(TileBytes()), 0);
+    return blank.data();
+}
+
+Image Vsp::TileImage(int index) const {
+    return Image(TilePixels(index), tileWidth, tileHeight, bpp, palette);
+}
+
+void Vsp::InsertTile(int index) {
+    index = std::clamp(index, 0, tileCount);
+    const size_t tileBytes = static_cast<size_t>(TileBytes());
+    if (static_cast<int64_t>(tileCount + 1) * static_cast<int64_t>(tileBytes) > kMaxBytes) return;
+    uint8_t* fresh = new (std::nothrow) uint8_t[(tileCount + 1) * tileBytes]();
+    if (!fresh) return;
+    if (pixels) {
+        memcpy(fresh, pixels, index * tileBytes);
+        memcpy(fresh + (index + 1) * tileBytes, pixels + index * tileBytes, (tileCount - index) * tileBytes);
+    }
+    delete[] pixels;
+    pixels = fresh;
+    ++tileCount;
+}
+
+void Vsp::DeleteTile(int index) {
+    if (!pixels || index < 0 || index >= tileCount) return;
+    const size_t tileBytes = static_cast<size_t>(TileBytes());
+    // Never null, so an empty tileset still has a valid (empty) buffer.
+    uint8_t* fresh = new (std::nothrow) uint8_t[std::max<size_t>((tileCount - 1) * tileBytes, 1)]();
+    if (!fresh) return;
+    memcpy(fresh, pixels, index * tileBytes);
+    memcpy(fresh + index * tileBytes, pixels + (index + 1) * tileBytes, (tileCount - 1 - index) * tileBytes);
+    delete[] pixels;
+    pixels = fresh;
+    --tileCount;
+}
+
+void Vsp::CopyTile(TileClip& clip, int index) const {
+    if (!pixels || index < 0 || index >= tileCount) return;
+    const size_t tileBytes = static_cast<size_t>(TileBytes());
+    uint8_t* copy = new (std::nothrow) uint8_t[std::max<size_t>(tileBytes, 1)];
+    if (!copy) return;
+    memcpy(copy, TilePixels(index), tileBytes);
+    if (bpp == 1) memcpy(clip.palette, palette, sizeof palette);
+    clip.Clear();
+    clip.width = tileWidth;
+    clip.height = tileHeight;
+    clip.bpp = bpp;
+    clip.pixels = copy;
+}
+
+bool Vsp::ClipFits(const TileClip& clip, int index) const {
+    // A clip from a tileset of another tile size or depth would be read
+    // past its end (or cut oddly): it is not pasted.
+    return clip.pixels && pixels && index >= 0 && index < tileCount && clip.width == tileWidth &&
+           clip.height == tileHeight && clip.bpp == bpp;
+}
+
+void Vsp::PasteTile(const TileClip& clip, int index) {
+    if (!ClipFits(clip, index)) return;
+    memcpy(TilePixels(index), clip.pixels, static_cast<size_t>(TileBytes()));
+}
+
+void Vsp::PasteTileKeyed(const TileClip& clip, int index) {
+    if (!ClipFits(clip, index)) return;
+    uint8_t* tile = TilePixels(index);
+    const size_t count = static_cast<size_t>(tileWidth) * tileHeight;
+    if (bpp == 1) {
+        for (size_t i = 0; i < count; ++i)
+            if (clip.pixels[i]) tile[i] = clip.pixels[i];
+        return;
+    }
+    // The whole 32-bit value decides: alpha 0 with some colour is copied.
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* c = clip.pixels + i * 4;
+        if (c[0] | c[1] | c[2] | c[3]) memcpy(tile + i * 4, c, 4);
+    }
+}
+
+void Vsp::ConvertTo32() {
+    if (bpp == 4 || !pixels) return;
+    const size_t count = static_cast<size_t>(tileCount) * tileWidth * tileHeight;
+    if (static_cast<int64_t>(count) * 4 > kMaxBytes) return;
+    uint8_t* fresh = new (std::nothrow) uint8_t[std::max<size_t>(count * 4, 1)];
+    if (!fresh) return;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v = pixels[i] ? ExpandPaletteEntry(palette, pixels[i]) : 0;
+        fresh[i * 4 + 0] = static_cast<uint8_t>(v);
+        fresh[i * 4 + 1] = static_cast<uint8_t>(v >> 8);
+        fresh[i * 4 + 2] = static_cast<uint8_t>(v >> 16);
+        fresh[i * 4 + 3] = static_cast<uint8_t>(v >> 24);
+    }
+    delete[] pixels;
+    pixels = fresh;
+    bpp = 4;
+}
+
+void Vsp::GetAnim(VspAnim& out, int strand) const {
+    if (strand >= 0 && strand < kAnimCount) out = anims[strand];
+}
+
+void Vsp::SetAnim(const VspAnim& in, int strand) {
+    if (strand >= 0 && strand < kAnimCount) anims[strand] = in;
+}

@@ -1,0 +1,253 @@
+// Tileset files: versions 2 to 6 read, 3 and 5 (old style) and 6 written.
+// Versions 2 to 5 hold 16 x 16 tiles: 8-bit raw (2), 8-bit byte-coded (3),
+// 16-bit 5-5-5 raw (4), 16-bit 5-6-5 word-coded (5). Version 6 holds the tile
+// size, depth and description and one compressed block. Every version ends
+// with the 1200-byte strand table.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "app/log.h"
+#include "core/file.h"
+#include "image/rle.h"
+#include "tileset/vsp.h"
+
+namespace {
+
+constexpr int kOldSide = 16;
+constexpr int kOldTilePixels = kOldSide * kOldSide;
+constexpr int kAnimBytes = Vsp::kAnimCount * static_cast<int>(sizeof(VspAnim));
+// Deflate never expands data by more than this factor on decompression.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+// Everything a load produces, filled before the tileset is touched.
+struct VspData {
+    std::unique_ptr<uint8_t[]> pixels;
+    uint8_t bpp = 4;
+    int32_t tileWidth = kOldSide, tileHeight = kOldSide, tileCount = 0;
+    char description[Vsp::kDescriptionBytes + 1] = {};
+    uint8_t palette[768] = {};
+    VspAnim anims[Vsp::kAnimCount];
+
+    bool Allocate(int64_t bytes) {
+        if (bytes < 0 || bytes > Vsp::kMaxBytes) return false;
+        pixels.reset(new (std::nothrow) uint8_t[bytes > 0 ? bytes : 1]());
+        return pixels != nullptr;
+    }
+};
+
+void PutRgba(uint8_t* p, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+}
+
+// 5-5-5 (version 4): bit 15 ignored; transparent when all fields are 0.
+void From555(uint16_t w, uint8_t* p) {
+    uint8_t r = ((w >> 10) & 31) * 8, g = ((w >> 5) & 31) * 8, b = (w & 31) * 8;
+    PutRgba(p, r, g, b, (w & 0x7FFF) ? 255 : 0);
+}
+
+// 5-6-5 (version 5): transparent exactly when the word is 0.
+void From565(uint16_t w, uint8_t* p) {
+    PutRgba(p, static_cast<uint8_t>((w >> 11) * 8), ((w >> 5) & 63) * 4, (w & 31) * 8, w ? 255 : 0);
+}
+
+uint16_t To565(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] & 0xF8) * 256 + (p[1] & 0xFC) * 8 + p[2] / 8);
+}
+
+// Versions 2 and 3 start alike: palette, u16 tile count.
+bool ReadOld8(File& f, VspData& d, bool coded) {
+    d.bpp = 1;
+    f.Read(d.palette, sizeof d.palette);
+    uint16_t n = 0;
+    f.ReadValue(n);
+    if (!f.Good()) return false;
+    d.tileCount = n;
+    const int bytes = n * kOldTilePixels;
+    if (!coded) {
+        if (bytes > f.BytesLeft() || !d.Allocate(bytes)) return false;
+        f.Read(d.pixels.get(), bytes);
+        return f.Good();
+    }
+    uint32_t c = 0;
+    f.ReadValue(c);
+    if (!f.Good() || c > f.BytesLeft()) return false;
+    std::vector<uint8_t> packed(c);
+    f.Read(packed.data(), static_cast<int>(c));
+    if (!f.Good() || !d.Allocate(bytes)) return false;
+    return RleDecode8(d.pixels.get(), bytes, packed.data(), packed.size());
+}
+
+// Versions 4 and 5: u16 tile count, then 16-bit colour words.
+bool ReadOld16(File& f, VspData& d, bool coded) {
+    d.bpp = 4;
+    uint16_t n = 0;
+    f.ReadValue(n);
+    if (!f.Good()) return false;
+    d.tileCount = n;
+    const int count = n * kOldTilePixels;
+    if (!coded && count * 2 > f.BytesLeft()) return false;
+    std::vector<uint16_t> words(count);
+    if (!coded) {
+        f.Read(words.data(), count * 2);
+        if (!f.Good()) return false;
+    } else {
+        uint32_t c = 0;
+        f.ReadValue(c);
+        if (!f.Good() || c > f.BytesLeft()) return false;
+        std::vector<uint16_t> packed((c + 1) / 2);
+        f.Read(packed.data(), static_cast<int>(c));
+        if (!f.Good() || !RleDecode16(words.data(), count, packed.data(), c / 2)) return false;
+    }
+    if (!d.Allocate(int64_t(count) * 4)) return false;
+    for (int i = 0; i < count; ++i) {
+        if (coded) From565(words[i], d.pixels.get() + i * 4);
+        else From555(words[i], d.pixels.get() + i * 4);
+    }
+    return true;
+}
+
+bool ReadCurrent(File& f, VspData& d) {
+    uint8_t b = 0;
+    uint16_t w = 0, h = 0;
+    uint32_t n = 0;
+    f.ReadValue(b);
+    f.ReadValue(w);
+    f.ReadValue(h);
+    f.ReadValue(n);
+    f.Read(d.description, Vsp::kDescriptionBytes);
+    if (!f.Good()) return false;
+    if ((b != 1 && b != 4) || w == 0 || h == 0 || int64_t(w) * h * b > Vsp::kMaxTileBytes) return false;
+    if (b == 1) {
+        f.Read(d.palette, sizeof d.palette);
+        f.ReadByte();  // reserved
+    }
+    // The block must be able to hold the tiles: deflate's ratio bounds what
+    // the rest of the file can expand to.
+    const int64_t bytes = int64_t(n) * w * h * b;
+    if (!f.Good() || bytes > Vsp::kMaxBytes || bytes > f.BytesLeft() * kMaxInflateRatio + 64) return false;
+    d.bpp = b;
+    d.tileWidth = w;
+    d.tileHeight = h;
+    d.tileCount = static_cast<int32_t>(n);
+    if (!d.Allocate(bytes)) return false;
+    return f.ReadCompressed(d.pixels.get(), static_cast<int>(bytes));
+}
+
+}  // namespace
+
+bool Vsp::Load(const char* name) {
+    Log("Loading VSP, %s", name ? name : "");
+    File f;
+    if (!f.OpenRead(name, true)) {
+        Log("Error opening %s", name ? name : "");
+        return false;
+    }
+    uint16_t version = 0;
+    f.ReadValue(version);
+    if (!f.Good() || version < 2 || version > 6) {
+        Log("Fatal error: unknown VSP version (%d)", version);
+        return false;
+    }
+    // Fields a version does not carry keep their values.
+    VspData d;
+    memcpy(d.description, description, sizeof d.description);
+    memcpy(d.palette, palette, sizeof d.palette);
+    bool ok = false;
+    switch (version) {
+    case 2: ok = ReadOld8(f, d, false); break;
+    case 3: ok = ReadOld8(f, d, true); break;
+    case 4: ok = ReadOld16(f, d, false); break;
+    case 5: ok = ReadOld16(f, d, true); break;
+    default: ok = ReadCurrent(f, d); break;
+    }
+    if (ok) {
+        f.Read(d.anims, kAnimBytes);
+        ok = f.Good();
+    }
+    if (!ok) {
+        Log("Error reading %s", name);
+        return false;
+    }
+    Release();
+    pixels = d.pixels.release();
+    bpp = d.bpp;
+    tileWidth = d.tileWidth;
+    tileHeight = d.tileHeight;
+    tileCount = d.tileCount;
+    d.description[kDescriptionBytes] = 0;
+    memcpy(description, d.description, sizeof description);
+    memcpy(palette, d.palette, sizeof palette);
+    memcpy(anims, d.anims, sizeof anims);
+    CopyText(fileName, sizeof fileName, name);
+    LogOK();
+    return true;
+}
+
+bool Vsp::SaveV2(const char* name) const {
+    // The old formats hold only 16 x 16 tiles and a 16-bit tile count.
+    if (tileWidth != kOldSide || tileHeight != kOldSide || tileCount > 0xFFFF || !pixels) return false;
+    const int count = tileCount * kOldTilePixels;
+    std::vector<uint8_t> coded;
+    int codedBytes = 0;
+    if (bpp == 1) {
+        coded.resize(RleEncode8MaxBytes(count));
+        RleEncode8(coded.data(), count, codedBytes, pixels);
+    } else {
+        std::vector<uint16_t> words(count);
+        for (int i = 0; i < count; ++i) words[i] = To565(pixels + i * 4);
+        std::vector<uint16_t> out(RleEncode16MaxWords(count));
+        RleEncode16(out.data(), count, codedBytes, words.data());
+        coded.resize(codedBytes);
+        memcpy(coded.data(), out.data(), codedBytes);
+    }
+
+    File f;
+    if (!f.OpenWrite(name, true)) {
+        Log("Error writing to %s", name ? name : "");
+        return false;
+    }
+    const uint16_t version = bpp == 1 ? 3 : 5;
+    const uint16_t n = static_cast<uint16_t>(tileCount);
+    const uint32_t c = static_cast<uint32_t>(codedBytes);
+    f.WriteValue(version);
+    if (bpp == 1) f.Write(palette, sizeof palette);
+    f.WriteValue(n);
+    f.WriteValue(c);
+    f.Write(coded.data(), codedBytes);
+    f.Write(anims, kAnimBytes);
+    if (!f.Close()) {
+        Log("Error writing to %s", name);
+        return false;
+    }
+    return true;
+}
+
+bool Vsp::Save(const char* name) const {
+    File f;
+    if (!pixels || !f.OpenWrite(name, true)) {
+        Log("Error writing to %s", name ? name : "");
+        return false;
+    }
+    const uint16_t version = 6;
+    const uint16_t w = static_cast<uint16_t>(tileWidth), h = static_cast<uint16_t>(tileHeight);
+    const uint32_t n = static_cast<uint32_t>(tileCount);
+    f.WriteValue(version);
+    f.WriteValue(bpp);
+    f.WriteValue(w);
+    f.WriteValue(h);
+    f.WriteValue(n);
+    f.Write(description, kDescriptionBytes);
+    if (bpp == 1) {
+        f.Write(palette, sizeof palette);
+        f.WriteValue(uint8_t(0));
+    }
+    f.WriteCompressed(pixels, tileCount * TileBytes());
+    f.Write(anims, kAnimBytes);
+    if (!f.Close()) {
+        Log("Error writing to %s", name);
+        return false;
+    }
+    return true;
+}
