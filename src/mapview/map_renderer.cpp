@@ -1,0 +1,185 @@
+#include "mapview/map_renderer.h"
+
+#include <algorithm>
+
+#include "app/log.h"
+#include "core/map.h"
+#include "tileset/vsp.h"
+
+namespace {
+
+constexpr int kBlock = BlockPainter::kBlockSize;
+
+// Positions computed in 64 bits, handed to the primitives (which clip to the
+// block) as ints: anything this far out lies off the block either way.
+int ToCoordinate(int64_t v) {
+    constexpr int64_t kFar = int64_t{1} << 30;
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+
+// Truncating division and its remainder, as the layer position needs them.
+struct Split {
+    int64_t cell;
+    int64_t offset;  // block position of that cell's first pixel: -(p mod size)
+};
+Split SplitPosition(int64_t p, int size) { return {p / size, -(p % size)}; }
+
+}  // namespace
+
+MapRenderer::MapRenderer(const Map& map_, const Vsp& vsp_, BlockPainter* painter_)
+    : map(map_), vsp(vsp_), painter(painter_) {}
+
+void MapRenderer::RenderCallback(void* renderer, const BlockRect& rect) {
+    static_cast<MapRenderer*>(renderer)->RenderBlock(rect);
+}
+
+void MapRenderer::RenderBlock(const BlockRect& rect) {
+    if (!painter) return;
+    // Rebuild when tiles were added or removed, or the tileset was replaced
+    // by one of another tile size.
+    const size_t tileCount = static_cast<size_t>(std::max(vsp.TileCount(), 0));
+    if (tileImages.size() != tileCount ||
+        (!tileImages.empty() && (tileImages[0].width != vsp.tileWidth || tileImages[0].height != vsp.tileHeight)))
+        RefreshTileImages(-1);
+    painter->ClearBlock();
+    if (view.scrollX < 0) view.scrollX = 0;
+    if (view.scrollY < 0) view.scrollY = 0;
+    loggedBadTile = false;
+
+    bool first = true;
+    for (const char* c = map.RenderString(); *c; ++c) {
+        if (*c < '1' || *c > '6') continue;
+        DrawLayer(*c - '1', !first, rect);
+        first = false;
+    }
+    DrawObstructions(rect);
+    DrawZones(rect);
+    DrawEntities(rect);
+    DrawSelection(rect);
+}
+
+void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
+    if (layer < 0 || layer >= map.layerCount || !view.LayerVisible(layer)) return;
+    const uint32_t* grid = map.GetLayer(layer);
+    const int tw = vsp.tileWidth, th = vsp.tileHeight;
+    if (!grid || tw < 1 || th < 1) return;
+    LayerInfo info;
+    map.GetLayerInfo(info, layer);
+    // The divisors are never 0 in a map; a record written around the setter
+    // is read as a layer that does not scroll.
+    if (info.divX == 0) info.divX = 1, info.multX = 0;
+    if (info.divY == 0) info.divY = 1, info.multY = 0;
+
+    // Multipliers come from files: the products are taken in 64 bits, so a
+    // large scroll position times a large multiplier cannot overflow. Within
+    // the 32-bit range the results are those of 32-bit arithmetic.
+    const int64_t px = static_cast<int64_t>(view.scrollX) * info.multX / info.divX + rect.left;
+    const int64_t py = static_cast<int64_t>(view.scrollY) * info.multY / info.divY + rect.top;
+    const Split sx = SplitPosition(px, tw), sy = SplitPosition(py, th);
+    const int columns = (rect.right - rect.left) / tw + 2;
+    const int rows = (rect.bottom - rect.top) / th + 2;
+    const uint64_t tileCount = static_cast<uint64_t>(std::max(vsp.TileCount(), 0));
+    const uint64_t images = std::min<uint64_t>(tileCount, tileImages.size());
+
+    for (int i = 0; i < rows; ++i) {
+        const int64_t r = sy.cell + i;
+        if (r < 0 || r >= map.height) continue;
+        const uint32_t* row = grid + r * map.width;
+        const int y = ToCoordinate(sy.offset + static_cast<int64_t>(i) * th);
+        for (int j = 0; j < columns; ++j) {
+            const int64_t c = sx.cell + j;
+            if (c < 0 || c >= map.width) continue;
+            const uint32_t t = row[c];
+            if (t >= images) {
+                // Never read an image that is not there (tile count changed,
+                // tileset replaced); say so once per block.
+                if (!loggedBadTile) {
+                    Log("tile out of bounds! :o");
+                    loggedBadTile = true;
+                }
+                continue;
+            }
+            if (keyed && t == 0) continue;
+            painter->DrawImage(tileImages[t], ToCoordinate(sx.offset + static_cast<int64_t>(j) * tw), y, keyed);
+        }
+    }
+}
+
+template <typename Marked>
+void MapRenderer::HatchCells(const BlockRect& rect, bool outside, Marked marked) {
+    const int tw = vsp.tileWidth, th = vsp.tileHeight;
+    if (tw < 1 || th < 1) return;
+    const int64_t px = static_cast<int64_t>(view.scrollX) + rect.left;
+    const int64_t py = static_cast<int64_t>(view.scrollY) + rect.top;
+    const Split sx = SplitPosition(px, tw), sy = SplitPosition(py, th);
+    const int columns = std::min((rect.right - rect.left) / tw + 2, map.width);
+    const int rows = std::min((rect.bottom - rect.top) / th + 2, map.height);
+    for (int i = 0; i < rows; ++i) {
+        const int64_t r = sy.cell + i;
+        for (int j = 0; j < columns; ++j) {
+            const int64_t c = sx.cell + j;
+            const bool inside = r >= 0 && r < map.height && c >= 0 && c < map.width;
+            if (inside ? marked(static_cast<int>(c), static_cast<int>(r)) : outside)
+                painter->Hatch(ToCoordinate(sx.offset + static_cast<int64_t>(j) * tw),
+                               ToCoordinate(sy.offset + static_cast<int64_t>(i) * th), tw, th, kBlack);
+        }
+    }
+}
+
+void MapRenderer::DrawObstructions(const BlockRect& rect) {
+    if (!view.showObstructions) return;
+    // Cells beyond the map count as obstructed.
+    HatchCells(rect, true, [this](int x, int y) { return map.IsObstructed(x, y); });
+}
+
+void MapRenderer::DrawZones(const BlockRect& rect) {
+    if (!view.showZones) return;
+    HatchCells(rect, false, [this](int x, int y) { return map.GetZone(x, y) != 0; });
+}
+
+void MapRenderer::DrawEntities(const BlockRect& rect) {
+    if (!view.showEntities) return;
+    // Positions only: read in place rather than copying whole records.
+    const size_t count = std::min(map.entities.size(), static_cast<size_t>(std::max(map.EntityCount(), 0)));
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t dx = static_cast<int64_t>(map.entities[i].x) - view.scrollX;
+        const int64_t dy = static_cast<int64_t>(map.entities[i].y) - view.scrollY;
+        if (rect.left - 16 < dx && dx < rect.right && rect.top - 16 < dy && dy < rect.bottom)
+            painter->Hatch(static_cast<int>(dx - rect.left), static_cast<int>(dy - rect.top), 16, 16, kBlack);
+    }
+}
+
+void MapRenderer::DrawSelection(const BlockRect& rect) {
+    if (view.selection == SELECTION_NONE) return;
+    const int64_t tw = vsp.tileWidth, th = vsp.tileHeight;
+    const int64_t xl = std::min(view.x0, view.x1), xh = std::max(view.x0, view.x1);
+    const int64_t yl = std::min(view.y0, view.y1), yh = std::max(view.y0, view.y1);
+    const int64_t ox = static_cast<int64_t>(view.scrollX) + rect.left;
+    const int64_t oy = static_cast<int64_t>(view.scrollY) + rect.top;
+    painter->FrameRect(ToCoordinate(xl * tw - ox), ToCoordinate(yl * th - oy), ToCoordinate(xh * tw - ox),
+                       ToCoordinate(yh * th - oy), kWhite);
+}
+
+void MapRenderer::RefreshTileImage(size_t i) {
+    const int tw = vsp.tileWidth, th = vsp.tileHeight;
+    Image& image = tileImages[i];
+    const int count = vsp.TileCount();
+    const uint8_t* pixels = count > 0 ? vsp.TilePixels(i < static_cast<size_t>(count) ? static_cast<int>(i) : 0) : nullptr;
+    const uint32_t bpp = vsp.Bpp() == 1 ? 1 : 4;
+    if (!pixels || !Image::SizeFits(tw, th, 4)) {
+        // No tile data to show (released or impossible tileset): transparent.
+        image = Image(std::max(tw, 1), std::max(th, 1), 4);
+        return;
+    }
+    image.SetData(pixels, tw, th, bpp, bpp == 1 ? vsp.palette : nullptr);
+    image.ConvertDepth(4);
+}
+
+void MapRenderer::RefreshTileImages(int index) {
+    if (index == -1) {
+        tileImages.resize(static_cast<size_t>(std::max(vsp.TileCount(), 0)));
+        for (size_t i = 0; i < tileImages.size(); ++i) RefreshTileImage(i);
+        return;
+    }
+    if (index >= 0 && static_cast<size_t>(index) < tileImages.size()) RefreshTileImage(static_cast<size_t>(index));
+}

@@ -1,0 +1,60 @@
+#pragma once
+// MapRenderer: composes one 128 x 128 block of the map view into a
+// BlockPainter's surface: black, then the layers in the order of the map's
+// render string with their parallax (the first opaque, later ones keyed on
+// alpha), then the obstruction, zone and entity overlays and the selection
+// outline. It owns the display-ready tile images and the view state it
+// draws from. The map view window, `gridlark-cli render`, the tests and the
+// benchmarks all compose through it.
+#include <cstdint>
+#include <vector>
+
+#include "image/block_painter.h"
+#include "image/image.h"
+#include "mapview/map_view_state.h"
+
+class Map;
+class Vsp;
+
+class MapRenderer {
+public:
+    // Colours as block-surface values.
+    static constexpr uint32_t kBlack = 0x00000000;
+    static constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+    // The renderer refers to the map and the tileset without owning them;
+    // `painter` (settable later) is where blocks are composed.
+    MapRenderer(const Map& map, const Vsp& vsp, BlockPainter* painter = nullptr);
+
+    const Map& map;
+    const Vsp& vsp;
+    BlockPainter* painter;
+    MapViewState view;
+    // One 4-byte-per-pixel image per tile of the tileset.
+    std::vector<Image> tileImages;
+
+    // A BlockRenderFn: user data is the MapRenderer.
+    static void RenderCallback(void* renderer, const BlockRect& rect);
+
+    // Composes the block at client rectangle `rect` into the painter.
+    void RenderBlock(const BlockRect& rect);
+    // Rebuilds tile image `index`, or the whole list for -1 (its length
+    // then follows the tileset's tile count). Other indices are ignored.
+    void RefreshTileImages(int index);
+
+    // The steps of RenderBlock.
+    void DrawLayer(int layer, bool keyed, const BlockRect& rect);
+    void DrawObstructions(const BlockRect& rect);
+    void DrawZones(const BlockRect& rect);
+    void DrawEntities(const BlockRect& rect);
+    void DrawSelection(const BlockRect& rect);
+
+private:
+    // A damaged map may hold out-of-range tiles in every cell: the log line
+    // is written at most once per block.
+    bool loggedBadTile = false;
+    void RefreshTileImage(size_t i);
+    // Hatches every cell of the map grid in the block for which `marked`
+    // holds; cells outside the map take `outside`.
+    template <typename Marked> void HatchCells(const BlockRect& rect, bool outside, Marked marked);
+};
