@@ -8,6 +8,7 @@ list(APPEND GLK_CORE_SOURCES
   src/core/map_format.cpp
 )
 list(APPEND GLK_UNIT_TESTS
+  tests/unit/cli_test.cpp
   tests/unit/file_test.cpp
   tests/unit/fixed_string_test.cpp
   tests/unit/legacy_map_test.cpp

@@ -1,25 +1,185 @@
 // gridlark-cli: inspects, converts and renders the editor's files headlessly,
 // with the same code the editor uses.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include <cxxopts.hpp>
+
+#include "cli.h"
+#include "core/file.h"
+
+namespace cli {
 namespace {
 
-const char kUsage[] =
-    "usage: gridlark-cli COMMAND [ARGS]\n"
-    "Run 'gridlark-cli COMMAND --help' for a command's options.\n";
+// Every kind of document the CLI reads; one line each.
+const Kind* const kKinds[] = {
+    &kMapKind,
+};
+
+int RunInfo(int argc, char** argv);
+int RunConvert(int argc, char** argv);
+
+// Every command; one line each.
+const Command kCommands[] = {
+    {"info", "print a document (sizes, names, records; --json, --cells)", RunInfo},
+    {"convert", "load a document and save it in the current format", RunConvert},
+};
+
+void PrintUsage(FILE* out) {
+    fputs("usage: gridlark-cli COMMAND [ARGS]\n\ncommands:\n", out);
+    for (const Command& c : kCommands) fprintf(out, "  %-12s %s\n", c.name, c.summary);
+    fputs("\nfile kinds (recognised by content first, then by extension):\n", out);
+    for (const Kind* k : kKinds) fprintf(out, "  %-12s %s\n", k->name, k->description);
+    fputs("\nRun 'gridlark-cli COMMAND --help' for a command's options.\n"
+          "Exit codes: 0 success, 1 a file could not be read or written, 2 usage error.\n",
+          out);
+}
+
+// Parses a command line whose only positional arguments are `names`.
+// Returns -1 when parsing succeeded and the command should go on, else an
+// exit code (help shown, or a usage error reported).
+int Parse(cxxopts::Options& options, int argc, char** argv, const std::vector<std::string>& names,
+          cxxopts::ParseResult& result) {
+    options.add_options()("h,help", "show this help");
+    options.parse_positional(names);
+    try {
+        result = options.parse(argc, argv);
+    } catch (const cxxopts::exceptions::exception& e) {
+        return UsageError(e.what());
+    }
+    if (result.count("help")) {
+        fputs(options.help().c_str(), stdout);
+        return kExitOk;
+    }
+    if (!result.unmatched().empty()) return UsageError("unexpected argument '" + result.unmatched()[0] + "'");
+    for (const std::string& n : names)
+        if (!result.count(n)) return UsageError("missing " + n + " (see --help)");
+    return -1;
+}
+
+int RunInfo(int argc, char** argv) {
+    cxxopts::Options options("gridlark-cli info", "Prints a document: a short summary, or JSON.");
+    options.positional_help("FILE");
+    options.add_options()
+        ("json", "print a JSON object instead of the summary")
+        ("cells", "also print the grids (tiles of each layer, obstruction, zones) or pixels")
+        ("file", "the file to read", cxxopts::value<std::string>());
+    cxxopts::ParseResult result;
+    int rc = Parse(options, argc, argv, {"file"}, result);
+    if (rc >= 0) return rc;
+
+    std::string file = result["file"].as<std::string>();
+    const Kind* kind = KindOfFile(file, rc);
+    if (!kind) return rc;
+    if (!kind->info) return FileError(file, std::string("info does not support ") + kind->name + " files");
+    InfoOptions io;
+    io.json = result.count("json") > 0;
+    io.cells = result.count("cells") > 0;
+    return kind->info(file, io);
+}
+
+int RunConvert(int argc, char** argv) {
+    cxxopts::Options options("gridlark-cli convert",
+                             "Loads a document of any version the editor reads and saves it in the current "
+                             "format. A map of either version becomes a current map.");
+    options.positional_help("IN OUT");
+    options.add_options()
+        ("in", "the file to read", cxxopts::value<std::string>())
+        ("out", "the file to write", cxxopts::value<std::string>());
+    cxxopts::ParseResult result;
+    int rc = Parse(options, argc, argv, {"in", "out"}, result);
+    if (rc >= 0) return rc;
+
+    std::string in = result["in"].as<std::string>();
+    std::string out = result["out"].as<std::string>();
+    const Kind* kind = KindOfFile(in, rc);
+    if (!kind) return rc;
+    if (!kind->convert) return FileError(in, std::string("convert does not support ") + kind->name + " files");
+    return kind->convert(in, out);
+}
 
 }  // namespace
 
+const Kind* KindOfFile(const std::string& file, int& exitCode) {
+    File f;
+    if (!f.OpenRead(file.c_str(), true)) {
+        exitCode = FileError(file, "cannot open the file");
+        return nullptr;
+    }
+    unsigned char head[kProbeBytes] = {};
+    size_t size = static_cast<size_t>(std::min<int64_t>(f.BytesLeft(), kProbeBytes));
+    f.Read(head, static_cast<int>(size));
+    f.Close();
+
+    const Kind* best = nullptr;
+    Match bestMatch = Match::No;
+    for (const Kind* k : kKinds) {
+        Match m = k->probe(head, size, file);
+        if (m > bestMatch) {
+            best = k;
+            bestMatch = m;
+        }
+    }
+    if (!best) exitCode = FileError(file, "unknown signature (not a file gridlark reads)");
+    return best;
+}
+
+int FileError(const std::string& file, const std::string& reason) {
+    fprintf(stderr, "gridlark-cli: %s: %s\n", file.c_str(), reason.c_str());
+    return kExitFile;
+}
+
+int UsageError(const std::string& message) {
+    fprintf(stderr, "gridlark-cli: %s\n", message.c_str());
+    return kExitUsage;
+}
+
+nlohmann::ordered_json JsonText(const char* bytes) {
+    std::string utf8;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; ++p) {
+        if (*p < 0x80) {
+            utf8 += static_cast<char>(*p);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (*p >> 6));
+            utf8 += static_cast<char>(0x80 | (*p & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+void PrintJson(const nlohmann::ordered_json& value) {
+    std::string text = value.dump(2);
+    text += '\n';
+    fwrite(text.data(), 1, text.size(), stdout);
+}
+
+std::string Extension(const std::string& fileName) {
+    size_t dot = fileName.find_last_of('.');
+    size_t slash = fileName.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = fileName.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+}  // namespace cli
+
 int main(int argc, char** argv) {
+    using namespace cli;
     if (argc < 2) {
-        fputs(kUsage, stderr);
-        return 2;
+        PrintUsage(stderr);
+        return kExitUsage;
     }
-    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
-        fputs(kUsage, stdout);
-        return 0;
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0) {
+        PrintUsage(stdout);
+        return kExitOk;
     }
-    fprintf(stderr, "gridlark-cli: unknown command '%s'\n", argv[1]);
-    return 2;
+    for (const Command& c : kCommands)
+        if (strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    return UsageError(std::string("unknown command '") + argv[1] + "' (see --help)");
 }

@@ -1,0 +1,73 @@
+#pragma once
+// Shared pieces of gridlark-cli. Each kind of document (map, tileset, sprite
+// set, image) lives in its own *_commands.cpp and is listed once in main.cpp;
+// the kind of an input file is decided by its first bytes, then by its
+// extension.
+//
+// Adding a kind: define `const Kind kFooKind` in foo_commands.cpp, declare it
+// below and add `&kFooKind,` to kKinds in main.cpp. Adding a command: define
+// its run function in its own file, declare it below and add one line to
+// kCommands in main.cpp.
+#include <cstddef>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace cli {
+
+// Exit codes: success, a file that cannot be opened, is not recognised or
+// is refused as damaged (or cannot be written), and a usage error.
+enum ExitCode { kExitOk = 0, kExitFile = 1, kExitUsage = 2 };
+
+// How well a file fits a kind: its signature matched, or only its name.
+enum class Match { No = 0, ByExtension = 1, BySignature = 2 };
+
+// How many leading bytes probes get (fewer when the file is shorter).
+constexpr size_t kProbeBytes = 64;
+
+struct InfoOptions {
+    bool json = false;
+    bool cells = false;  // also the bulk data: grids, pixels
+};
+
+struct Kind {
+    const char* name;         // "map"
+    const char* description;  // one line for the top-level help
+    Match (*probe)(const unsigned char* head, size_t size, const std::string& fileName);
+    // `info FILE`: prints the document and returns an exit code. Null when
+    // the kind has no info.
+    int (*info)(const std::string& file, const InfoOptions& options);
+    // `convert IN OUT` with IN of this kind. Null when not supported.
+    int (*convert)(const std::string& in, const std::string& out);
+};
+
+// Commands besides info and convert, each in its own file.
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(int argc, char** argv);  // argv[0] is the command name
+};
+
+// The kinds, each defined in its own file.
+extern const Kind kMapKind;
+
+// Commands besides info and convert, each defined in its own file.
+
+// Finds the kind of `file` from its first bytes and name. On failure prints
+// the reason, sets `exitCode` and returns null.
+const Kind* KindOfFile(const std::string& file, int& exitCode);
+
+// Prints "gridlark-cli: FILE: REASON" on stderr; returns kExitFile.
+int FileError(const std::string& file, const std::string& reason);
+// Prints "gridlark-cli: MESSAGE" on stderr; returns kExitUsage.
+int UsageError(const std::string& message);
+
+// Document texts are bytes in no fixed encoding; JSON carries each byte as
+// the code point of the same number (ISO 8859-1), so nothing is lost.
+nlohmann::ordered_json JsonText(const char* bytes);
+// Writes a JSON value with two-space indentation and a newline to stdout.
+void PrintJson(const nlohmann::ordered_json& value);
+// The lower-case extension of a file name, without the dot ("" if none).
+std::string Extension(const std::string& fileName);
+
+}  // namespace cli
