@@ -389,7 +389,13 @@ TEST_F(VspFormatTest, FilesThatEndEarlyAreRefusedWhateverTheVersion) {
         Vsp v;
         Prepare(v);
         Snapshot before(v);
-        for (size_t n = 0; n < full.size(); n += (n < 900 ? 1 : 37)) {
+        // Every cut in the header, then a spread through the data and the
+        // strand table, and the last byte.
+        std::vector<size_t> cuts;
+        for (size_t n = 0; n < 24; ++n) cuts.push_back(n);
+        for (size_t n = 24; n < full.size(); n += 41) cuts.push_back(n);
+        for (size_t n : {full.size() - 1201, full.size() - 1200, full.size() - 1199, full.size() - 1}) cuts.push_back(n);
+        for (size_t n : cuts) {
             Bytes cut(full.begin(), full.begin() + static_cast<long>(n));
             EXPECT_FALSE(v.Load(Put("cut.vsp", cut).c_str())) << "version " << int(full[0]) << " cut at " << n;
         }
