@@ -5,4 +5,6 @@ list(APPEND GLK_GUI_TESTS
   tests/gui/harness_test.cpp
 )
 list(APPEND GLK_BENCH_SOURCES
+  tests/bench/bench_fixtures.cpp
+  tests/bench/render_bench.cpp
 )

@@ -4,6 +4,7 @@ list(APPEND GLK_CORE_SOURCES
   src/app/log.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/app/win/main_window.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
