@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,35 @@ TEST_F(MapFormatTest, EveryTruncationIsRefused) {
         Bytes cut(full.begin(), full.begin() + static_cast<ptrdiff_t>(n));
         ExpectRefused(cut, ("cut at " + std::to_string(n)).c_str());
         if (HasFatalFailure() || HasNonfatalFailure()) break;
+    }
+}
+
+// Random damage to a valid file: the loader either refuses it and leaves
+// the map alone, or yields a map whose grids and lists fit its sizes.
+TEST_F(MapFormatTest, RandomDamageNeverBreaksTheLoader) {
+    Bytes full = CurrentFile().Build();
+    std::mt19937 rng(99);
+    static const Map original = Distinct();
+    for (int round = 0; round < 600; ++round) {
+        Bytes file = full;
+        int flips = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < flips; ++k) file[rng() % file.size()] = static_cast<uint8_t>(rng());
+        WriteBytes(path, file);
+        Map m = original;
+        if (!m.Load(path.c_str())) {
+            ExpectSameMap(m, original);
+        } else {
+            size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+            ASSERT_GE(m.layerCount, 1);
+            ASSERT_EQ(m.layers.size(), static_cast<size_t>(m.layerCount));
+            ASSERT_EQ(m.layerInfo.size(), static_cast<size_t>(m.layerCount));
+            for (const auto& grid : m.layers) ASSERT_EQ(grid.size(), cells);
+            ASSERT_EQ(m.obstruction.size(), cells);
+            ASSERT_EQ(m.zoneMap.size(), cells);
+            ASSERT_EQ(m.entities.size(), static_cast<size_t>(m.entityCount));
+            for (const LayerInfo& l : m.layerInfo) ASSERT_TRUE(l.divX != 0 && l.divY != 0);
+        }
+        if (HasFailure()) break;
     }
 }
 
