@@ -1,3 +1,81 @@
 #pragma once
 // Resource ids of the editor. The numbers are the ones the menus, dialogs and
-// commands are known by; keep them.
+// commands are known by; keep them. This file is read by the resource
+// compiler too: plain #defines only.
+
+// Main window resources.
+#define IDR_MAINMENU 101          // menu of the main window
+#define IDR_ACCELERATORS 101      // accelerator table of the main window
+#define IDI_GRIDLARK 102          // program and window icon
+#define IDC_TOOLBAR 103           // toolbar control of the main window
+#define IDC_STATUSBAR 104         // status bar control of the main window
+#define IDB_TOOLBAR 105           // toolbar strip: 21 images of 16 x 16
+
+// Images of bitmap IDB_TOOLBAR, left to right.
+#define TBIMG_NEW 0
+#define TBIMG_OPEN 1
+#define TBIMG_SAVE 2
+#define TBIMG_LAYER1 3            // "1" to "6" in grey: 3 to 8
+#define TBIMG_OBSTRUCTIONS 9
+#define TBIMG_ZONES 10
+#define TBIMG_ENTITIES 11
+#define TBIMG_LAYER1_ACTIVE 12    // "1" to "6" on red: 12 to 17
+#define TBIMG_OBSTRUCTIONS_ACTIVE 18
+#define TBIMG_ZONES_ACTIVE 19
+#define TBIMG_ENTITIES_ACTIVE 20
+#define TBIMG_COUNT 21
+
+// Commands of menu IDR_MAINMENU (and of the accelerators and the toolbar).
+#define ID_FILE_NEWMAP 40001
+#define ID_FILE_OPENMAP 40002
+#define ID_FILE_SAVEMAP 40003
+#define ID_FILE_SAVEMAPAS 40004
+#define ID_FILE_EXIT 40005
+#define ID_FILE_LOADVSP 40065
+#define ID_EDIT_VSP 40006
+#define ID_EDIT_ZONEPROPERTIES 40007
+#define ID_EDIT_ENTITYPROPERTIES 40008
+#define ID_EDIT_MAPPROPERTIES 40011
+#define ID_EDIT_LAYERPROPERTIES 40012
+#define ID_EDIT_ADDLAYER 40013
+#define ID_COOLSTUFF_OBSTRUCTIONTHINGIE 40015
+#define ID_LAYEREDIT_LAYER1 40020       // Edit Layer 1 to 6: 40020 to 40025
+#define ID_LAYEREDIT_LAYER2 40021
+#define ID_LAYEREDIT_LAYER3 40022
+#define ID_LAYEREDIT_LAYER4 40023
+#define ID_LAYEREDIT_LAYER5 40024
+#define ID_LAYEREDIT_LAYER6 40025
+#define ID_LAYEREDIT_OBSTRUCTIONS 40026
+#define ID_LAYEREDIT_ZONES 40027
+#define ID_LAYEREDIT_ENTITIES 40028
+#define ID_VIEW_ZOOM1 40029             // Zoom 1x to 4x: 40029 to 40032
+#define ID_VIEW_ZOOM2 40030
+#define ID_VIEW_ZOOM3 40031
+#define ID_VIEW_ZOOM4 40032
+#define ID_LAYERVIEW_LAYER1 40033       // Show Layer 1 to 6: 40033 to 40038
+#define ID_LAYERVIEW_LAYER2 40034
+#define ID_LAYERVIEW_LAYER3 40035
+#define ID_LAYERVIEW_LAYER4 40036
+#define ID_LAYERVIEW_LAYER5 40037
+#define ID_LAYERVIEW_LAYER6 40038
+#define ID_LAYERVIEW_OBSTRUCTIONS 40039
+#define ID_LAYERVIEW_ZONES 40040
+#define ID_LAYERVIEW_ENTITIES 40041
+#define ID_EDIT_OPTIONS 40042
+#define ID_COOLSTUFF_CHREDITOR 40059
+
+// Dialog template "NEWMAPDLG" (create a new map).
+#define IDC_NEWMAP_CREATEVSP 1035       // radio: new blank tileset
+#define IDC_NEWMAP_LOADVSP 1037         // radio: load a tileset file
+#define IDC_NEWMAP_TILEWIDTH 1043
+#define IDC_NEWMAP_TILEHEIGHT 1045
+#define IDC_NEWMAP_MAPWIDTH 1046
+#define IDC_NEWMAP_MAPHEIGHT 1047
+#define IDC_NEWMAP_VSPFILENAME 1048
+
+// Dialog template "CONFIGDLG" (options).
+#define IDC_CONFIG_SAVEV2VSP 1052       // check box: save old-style tilesets
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
