@@ -41,7 +41,8 @@ constexpr size_t kWriteBuffer = 1 << 16;
 
 }  // namespace
 
-File::~File() { Close(); }
+// A write that was never closed was abandoned half-way: keep the old file.
+File::~File() { Discard(); }
 
 bool File::OpenRead(const char* name, bool binary) {
     Close();

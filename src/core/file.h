@@ -20,6 +20,8 @@ public:
     int mode = Closed;
 
     File() = default;
+    // A File still writing when destroyed discards what it wrote: only an
+    // explicit Close() replaces the target.
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;

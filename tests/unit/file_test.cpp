@@ -245,6 +245,18 @@ TEST_F(FileTest, SaveReplacesTargetOnlyWhenComplete) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
+TEST_F(FileTest, AbandonedWriteKeepsTheOldFile) {
+    std::string name = dir.File("kept.map");
+    WriteBytes(name, {'o', 'l', 'd'});
+    {
+        File w;
+        ASSERT_TRUE(w.OpenWrite(name.c_str(), true));
+        w.Write("half", 4);
+    }  // destroyed without Close, as by an early return
+    EXPECT_EQ(ReadBytes(name), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(std::filesystem::exists(name + ".gltmp"));
+}
+
 TEST_F(FileTest, FailedRenameKeepsWhatIsThereAndLeavesNoTemporary) {
     // The target is a folder with a file in it: the final rename cannot succeed.
     std::string name = dir.File("busy");
