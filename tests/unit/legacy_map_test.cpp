@@ -400,7 +400,8 @@ TEST_F(LegacyMapTest, ManyMovementScripts) {
     std::string texts;
     for (uint32_t i = 0; i < 255; ++i) {
         f.offsets.push_back(static_cast<uint32_t>(texts.size()));
-        texts += "S" + std::to_string(i);
+        texts += 'S';
+        texts += std::to_string(i);
     }
     f.scriptTexts = TextBytes(texts);
     EntityRecord e;

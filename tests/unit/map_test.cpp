@@ -159,7 +159,8 @@ Zone NamedZone(const char* name) {
 
 TEST(Map, ZoneRecords) {
     Map m;
-    for (int i = 0; i < 3; ++i) m.SetZoneInfo(NamedZone(("z" + std::to_string(i)).c_str()), i);
+    const char* names[] = {"z0", "z1", "z2"};
+    for (int i = 0; i < 3; ++i) m.SetZoneInfo(NamedZone(names[i]), i);
     EXPECT_EQ(m.ZoneCount(), 3);
 
     // Past the end with a text: appended as zone 3, whatever index was given.
