@@ -9,6 +9,7 @@ list(APPEND GLK_WIN_SOURCES
 list(APPEND GLK_UNIT_TESTS
   tests/unit/vsp_test.cpp
   tests/unit/vsp_format_test.cpp
+  tests/unit/cli_tiles_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
 )

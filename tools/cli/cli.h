@@ -50,8 +50,16 @@ struct Command {
 
 // The kinds, each defined in its own file.
 extern const Kind kMapKind;
+extern const Kind kVspKind;  // vsp_commands.cpp
+extern const Kind kChrKind;  // chr_commands.cpp
+extern const Kind kPngKind;  // png_commands.cpp
 
 // Commands besides info and convert, each defined in its own file.
+int RunExportPng(int argc, char** argv);  // vsp_commands.cpp
+// `convert --v2 IN OUT` of a tileset: the old format, version 3 or 5.
+int ConvertVspV2(const std::string& in, const std::string& out);
+// Lower-case hex digits of raw bytes, as info --cells prints pixels.
+std::string HexBytes(const unsigned char* bytes, size_t count);
 
 // Finds the kind of `file` from its first bytes and name. On failure prints
 // the reason, sets `exitCode` and returns null.

@@ -18,6 +18,9 @@ namespace {
 // Every kind of document the CLI reads; one line each.
 const Kind* const kKinds[] = {
     &kMapKind,
+    &kVspKind,
+    &kChrKind,
+    &kPngKind,
 };
 
 int RunInfo(int argc, char** argv);
@@ -27,6 +30,7 @@ int RunConvert(int argc, char** argv);
 const Command kCommands[] = {
     {"info", "print a document (sizes, names, records; --json, --cells)", RunInfo},
     {"convert", "load a document and save it in the current format", RunConvert},
+    {"export-png", "write a tileset as one PNG sheet, 32 tiles per row", RunExportPng},
 };
 
 void PrintUsage(FILE* out) {
@@ -89,7 +93,8 @@ int RunConvert(int argc, char** argv) {
     options.positional_help("IN OUT");
     options.add_options()
         ("in", "the file to read", cxxopts::value<std::string>())
-        ("out", "the file to write", cxxopts::value<std::string>());
+        ("out", "the file to write", cxxopts::value<std::string>())
+        ("v2", "tilesets: write the old format instead (version 3 or 5, 16 x 16 tiles only)");
     cxxopts::ParseResult result;
     int rc = Parse(options, argc, argv, {"in", "out"}, result);
     if (rc >= 0) return rc;
@@ -98,6 +103,7 @@ int RunConvert(int argc, char** argv) {
     std::string out = result["out"].as<std::string>();
     const Kind* kind = KindOfFile(in, rc);
     if (!kind) return rc;
+    if (result.count("v2")) return kind == &kVspKind ? ConvertVspV2(in, out) : UsageError("--v2 is for tilesets only");
     if (!kind->convert) return FileError(in, std::string("convert does not support ") + kind->name + " files");
     return kind->convert(in, out);
 }

@@ -1,4 +1,7 @@
 list(APPEND GLK_CLI_SOURCES
   tools/cli/main.cpp
   tools/cli/map_commands.cpp
+  tools/cli/vsp_commands.cpp
+  tools/cli/chr_commands.cpp
+  tools/cli/png_commands.cpp
 )
