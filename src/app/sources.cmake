@@ -1,14 +1,21 @@
 # Application shell: logging, engine configuration, main window, commands.
 list(APPEND GLK_CORE_SOURCES
   src/app/engine_config.cpp
+  src/app/file_names.cpp
   src/app/log.cpp
+  src/app/map_files.cpp
+  src/app/status_text.cpp
+  src/app/toolbar_state.cpp
 )
 list(APPEND GLK_WIN_SOURCES
   src/app/win/main_window.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
+  tests/unit/file_names_test.cpp
   tests/unit/log_test.cpp
+  tests/unit/map_files_test.cpp
+  tests/unit/status_text_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
 )

@@ -1,12 +1,14 @@
 # mapview
 list(APPEND GLK_CORE_SOURCES
   src/mapview/map_renderer.cpp
+  src/mapview/map_view_logic.cpp
   src/mapview/tile_clipboard.cpp
 )
 list(APPEND GLK_WIN_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/map_renderer_test.cpp
+  tests/unit/map_view_logic_test.cpp
   tests/unit/tile_clipboard_test.cpp
 )
 list(APPEND GLK_GUI_TESTS

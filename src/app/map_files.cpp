@@ -1,0 +1,55 @@
+#include "app/map_files.h"
+
+#include "app/file_names.h"
+#include "core/format_text.h"
+#include "core/map.h"
+#include "tileset/vsp.h"
+
+OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
+    OpenResult r;
+    std::string why;
+    // Map::Load leaves the map as it was when it refuses the file.
+    if (!map.Load(path, &why)) {
+        r.messages.push_back(FormatText("Could not open the map %s%s%s", path, why.empty() ? "" : ": ", why.c_str()));
+        return r;
+    }
+    r.mapLoaded = true;
+    files.mapFileName = path;
+
+    FixedString vspPath;
+    if (!TilesetPathFor(path, map.VspName(), vspPath)) {
+        r.messages.push_back(FormatText(
+            "The tileset name \"%s\" in this map does not name a file next to the map. It was not opened and "
+            "will not be written; the map uses a blank tileset.",
+            map.VspName()));
+    } else if (vsp.Load(vspPath.text)) {
+        r.tilesetLoaded = true;
+    } else {
+        r.messages.push_back("Error loading vsp");
+    }
+    if (!r.tilesetLoaded) vsp.Reset();
+    files.tilesetLoaded = r.tilesetLoaded;
+    return r;
+}
+
+SaveResult SaveMapFiles(const Map& map, const Vsp& vsp, MapFiles& files, const char* path, bool oldTilesetFormat) {
+    SaveResult r;
+    r.mapSaved = map.Save(path);
+    if (r.mapSaved) files.mapFileName = path;
+    else r.messages.push_back(FormatText("Could not write the map file %s", path));
+
+    FixedString vspPath;
+    if (!files.tilesetLoaded) {
+        r.messages.push_back(FormatText(
+            "The tileset %s was not written: it could not be loaded when the map was opened.", map.VspName()));
+    } else if (!TilesetPathFor(path, map.VspName(), vspPath)) {
+        r.messages.push_back(FormatText(
+            "The tileset name \"%s\" does not name a file next to the map. The tileset was not written.",
+            map.VspName()));
+    } else {
+        const bool old = oldTilesetFormat && vsp.tileWidth == 16 && vsp.tileHeight == 16;
+        r.tilesetSaved = old ? vsp.SaveV2(vspPath.text) : vsp.Save(vspPath.text);
+        if (!r.tilesetSaved) r.messages.push_back("Error writing VSP");
+    }
+    return r;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The three texts of the main window's status bar for a pointer position
+// over the map view: where the pointer is, and what the current edit mode
+// has to say about that place.
+#include "core/fixed_string.h"
+
+class MapViewLogic;
+
+struct StatusText {
+    static constexpr int kParts = 3;
+    // Part 0: the tile cell (in entity mode the view pixel); parts 1 and 2
+    // depend on the edit mode.
+    FixedString part[kParts];
+};
+
+// (x, y) are view client pixels.
+StatusText MakeStatusText(const MapViewLogic& view, int x, int y);

@@ -1,0 +1,110 @@
+#pragma once
+// MapViewLogic: what the map view does that needs no window. The edit mode
+// and the visibility switches, scrolling limits and scroll-bar requests, the
+// wheel steps, the conversion from view pixels to tile cells and the pointer
+// handler live here and are tested natively; the map view window (MapView,
+// in win/) derives from this class and adds its window, scroll bars and
+// block painter.
+#include "mapview/map_renderer.h"
+#include "mapview/tile_clipboard.h"
+
+class Map;
+class Vsp;
+
+// Edit modes besides the tile layers 0, 1, 2, ...; the same numbers name
+// the overlays for FlipLayer.
+constexpr int EDIT_OBSTRUCTIONS = -1000;
+constexpr int EDIT_ZONES = -999;
+constexpr int EDIT_ENTITIES = -998;
+
+// Button and key flags of a pointer event, as mouse messages carry them.
+constexpr unsigned POINTER_LEFT = 0x01;
+constexpr unsigned POINTER_RIGHT = 0x02;
+constexpr unsigned POINTER_SHIFT = 0x04;
+constexpr unsigned POINTER_CONTROL = 0x08;
+constexpr unsigned POINTER_MIDDLE = 0x10;
+
+// One notch of a mouse wheel.
+constexpr int WHEEL_NOTCH = 120;
+
+// The two notifications the view sends its owner (the main window).
+class MapViewOwner {
+public:
+    // After every change of edit mode or visibility.
+    virtual void UpdateToolbar() = 0;
+    // On every pointer event, with the position in view client pixels.
+    virtual void UpdateStatus(int x, int y) = 0;
+
+protected:
+    ~MapViewOwner() = default;
+};
+
+// What a scroll bar asks for.
+enum class ScrollRequest { LineBack, LineForward, PageBack, PageForward, Thumb, Start, End };
+
+class MapViewLogic {
+public:
+    MapViewLogic(MapViewOwner& owner, Map& map, Vsp& vsp);
+    ~MapViewLogic() = default;
+    MapViewLogic(const MapViewLogic&) = delete;
+    MapViewLogic& operator=(const MapViewLogic&) = delete;
+
+    MapViewOwner& owner;
+    Map& map;
+    Vsp& vsp;
+    TileClipboard clipboard;
+    // Composes the view's blocks; owns the tile images and the view state
+    // (scroll position, visibility, selection) it draws from.
+    MapRenderer renderer;
+    MapViewState& state;
+
+    // A layer index 0, 1, ..., or EDIT_OBSTRUCTIONS, EDIT_ZONES, EDIT_ENTITIES.
+    int activeLayer = 0;
+    int leftTile = 0;
+    int rightTile = 0;
+    int currentZone = 0;
+    bool leftDown = false;
+    bool rightDown = false;
+    bool middleDown = false;
+    // The client area as of the last scroll.
+    int clientWidth = 0;
+    int clientHeight = 0;
+
+    // The map's size in pixels, the largest scroll positions (at most
+    // INT_MAX: huge tiles on a huge map must not wrap around).
+    int MaxScrollX() const;
+    int MaxScrollY() const;
+    // Stores the scroll position, raised to 0 and lowered to the maxima.
+    void SetScroll(int x, int y);
+    // Where a scroll-bar request moves the view, horizontally or
+    // vertically: one pixel per line, the client size per page; `thumb` is
+    // the thumb's position for ScrollRequest::Thumb. Not yet clamped.
+    int ScrollTarget(ScrollRequest request, bool horizontal, int thumb) const;
+
+    // Makes layer i (or an overlay mode) the one the tools edit and shows
+    // it; the other overlays are switched off. False, with a log line and
+    // nothing else changed but the overlays, for an index naming nothing.
+    bool SetActiveLayer(int i);
+    // Toggles the visibility of layer i or an overlay. False, with a log
+    // line and nothing changed, for an index naming nothing.
+    bool FlipLayer(int i);
+    // The wheel steps: the zone painted in zone mode, else the left tile.
+    void StepForward();
+    void StepBack();
+    // One wheel turn of `delta` units at view position (x, y): a step per
+    // turn of at least one notch, then the pointer handler with no buttons.
+    void OnWheel(int delta, int x, int y);
+    // View pixels to the tile cell under them, through the parallax of
+    // `layer` when it is a layer of the map, else on the map's own grid.
+    void ScreenToTile(int& x, int& y, int layer) const;
+    // The pointer handler: every mouse event of the view ends here.
+    void OnPointer(int x, int y, unsigned buttons);
+    // Rebuilds tile image `index`, or all for -1.
+    void RefreshTileImages(int index) { renderer.RefreshTileImages(index); }
+    // Repaints the whole view (nothing without a painter).
+    void PaintAll();
+
+    // The tileset's tile size, at least 1 (for divisions).
+    int TileWidth() const;
+    int TileHeight() const;
+};
