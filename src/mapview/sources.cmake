@@ -8,6 +8,7 @@ list(APPEND GLK_WIN_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/map_renderer_test.cpp
+  tests/unit/render_command_test.cpp
   tests/unit/map_view_logic_test.cpp
   tests/unit/tile_clipboard_test.cpp
 )

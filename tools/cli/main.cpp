@@ -13,6 +13,9 @@
 #include "core/file.h"
 
 namespace cli {
+
+int RunRender(int argc, char** argv);  // render_command.cpp
+
 namespace {
 
 // Every kind of document the CLI reads; one line each.
@@ -31,6 +34,7 @@ const Command kCommands[] = {
     {"info", "print a document (sizes, names, records; --json, --cells)", RunInfo},
     {"convert", "load a document and save it in the current format", RunConvert},
     {"export-png", "write a tileset as one PNG sheet, 32 tiles per row", RunExportPng},
+    {"render", "draw a map as the map view shows it into a PNG (streamed, any size)", RunRender},
 };
 
 void PrintUsage(FILE* out) {

@@ -4,4 +4,5 @@ list(APPEND GLK_CLI_SOURCES
   tools/cli/vsp_commands.cpp
   tools/cli/chr_commands.cpp
   tools/cli/png_commands.cpp
+  tools/cli/render_command.cpp
 )
