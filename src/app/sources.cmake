@@ -8,6 +8,8 @@ list(APPEND GLK_CORE_SOURCES
   src/app/toolbar_state.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/app/win/config_dlg.cpp
+  src/app/win/dialog.cpp
   src/app/win/main_window.cpp
 )
 list(APPEND GLK_UNIT_TESTS

@@ -1,0 +1,20 @@
+#pragma once
+// How the dialogs read their edit fields, kept free of any window so that it
+// can be tested natively.
+#include <cstdint>
+
+#include "core/fixed_string.h"
+
+// Edit fields are read with at most this many characters.
+constexpr int kFieldTextMax = 254;
+
+// The number in a field, read as an unsigned 32-bit decimal number and taken
+// as a signed 32-bit value: leading white space is skipped, an optional sign
+// follows (a minus negates modulo 2^32, so "-5" and "4294967291" both give
+// -5), then decimal digits up to the first other character. Text without
+// digits, and a number beyond 32 bits, read as 0.
+int32_t ReadUnsignedField(const char* text);
+
+// The text of a field as the dialogs keep it: at most kFieldTextMax
+// characters; a null text gives "".
+void ReadTextField(FixedString& out, const char* text);
