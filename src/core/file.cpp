@@ -156,7 +156,8 @@ void File::WriteString(const char* text) {
     Write(text, static_cast<int>(n));
 }
 
-bool File::ReadCompressed(void* destination, int size_) {
+bool File::ReadCompressed(void* destination, int size_, int* produced) {
+    if (produced) *produced = 0;
     if (mode != Reading) return false;
     uint32_t c = 0;
     ReadValue(c);
@@ -179,6 +180,7 @@ bool File::ReadCompressed(void* destination, int size_) {
     z.avail_out = static_cast<uInt>(size_);
     if (inflateInit(&z) != Z_OK) { good = false; return false; }
     int rc = inflate(&z, Z_SYNC_FLUSH);
+    if (produced) *produced = static_cast<int>(z.total_out);
     inflateEnd(&z);
     // The writer never finishes its stream, so running out of input (or of
     // room) is normal; only data that is not a deflate stream is damage.

@@ -61,8 +61,9 @@ public:
     // One compressed block into `size` bytes of destination. Returns false
     // (and clears Good()) when the block's size exceeds the bytes left in the
     // file or the data is not a zlib stream. A block holding fewer bytes
-    // than `size` leaves the rest of destination as it was.
-    bool ReadCompressed(void* destination, int size);
+    // than `size` leaves the rest of destination as it was; `produced`, if
+    // given, receives the number of bytes the block yielded.
+    bool ReadCompressed(void* destination, int size, int* produced = nullptr);
     // Returns false (and clears Good()) when compression or a write fails.
     bool WriteCompressed(const void* source, int size);
 

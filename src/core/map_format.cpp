@@ -7,8 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include <zlib.h>
-
 #include "core/file.h"
 #include "core/legacy_map.h"
 #include "core/map.h"
@@ -101,25 +99,9 @@ bool Truncated(std::string* why) { return MapLoadFail(why, "the file ends early"
 // File::ReadCompressed, a block holding fewer bytes than the grid counts as
 // damage: the header then promises more than the file holds.
 bool ReadFullBlock(File& f, void* destination, size_t size) {
-    uint32_t c = 0;
-    f.ReadValue(c);
-    if (!f.Good() || static_cast<int64_t>(c) > f.BytesLeft() || c > INT32_MAX) return false;
-    std::vector<unsigned char> packed(c);
-    f.Read(packed.data(), static_cast<int>(c));
-    if (!f.Good()) return false;
-    z_stream z{};
-    z.next_in = packed.data();
-    z.avail_in = c;
-    z.next_out = static_cast<Bytef*>(destination);
-    z.avail_out = static_cast<uInt>(size);
-    if (inflateInit(&z) != Z_OK) return false;
-    // Our writer ends with a sync flush rather than a finished stream, so
-    // stopping at the end of the input is normal.
-    int rc = inflate(&z, Z_SYNC_FLUSH);
-    size_t produced = z.total_out;
-    inflateEnd(&z);
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-    return produced == size;
+    int produced = 0;
+    return size <= INT32_MAX && f.ReadCompressed(destination, static_cast<int>(size), &produced) &&
+           static_cast<size_t>(produced) == size;
 }
 
 // Reads the rest of a current-format file into `m` (a scratch map).
