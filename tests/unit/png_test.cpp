@@ -66,7 +66,11 @@ std::vector<uint8_t> MakePng(const PngSpec& s) {
 // A palette of n entries, entry i = (i, 2i, 3i) mod 256 with a marker in red.
 std::vector<uint8_t> Palette(int n) {
     std::vector<uint8_t> p;
-    for (int i = 0; i < n; ++i) p.insert(p.end(), {uint8_t(i + 100), uint8_t(2 * i), uint8_t(3 * i)});
+    for (int i = 0; i < n; ++i) {
+        p.push_back(uint8_t(i + 100));
+        p.push_back(uint8_t(2 * i));
+        p.push_back(uint8_t(3 * i));
+    }
     return p;
 }
 
