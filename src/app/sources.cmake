@@ -8,6 +8,8 @@ list(APPEND GLK_CORE_SOURCES
   src/app/toolbar_state.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/app/win/bars.cpp
+  src/app/win/commands.cpp
   src/app/win/config_dlg.cpp
   src/app/win/dialog.cpp
   src/app/win/main_window.cpp
@@ -20,4 +22,5 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/status_text_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
+  tests/gui/main_window_test.cpp
 )

@@ -5,6 +5,7 @@ list(APPEND GLK_CORE_SOURCES
   src/mapview/tile_clipboard.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/mapview/win/map_view.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/map_renderer_test.cpp

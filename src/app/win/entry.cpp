@@ -1,10 +1,13 @@
 // Program entry: one MainWindow for the whole run. The command line is ignored.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "app/win/main_window.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    static MainWindow mainWindow;
-    if (!mainWindow.Create(instance)) return 1;
-    return mainWindow.Run(show);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    MainWindow mainWindow;
+    mainWindow.Run(instance, showCommand);
+    return 0;
 }

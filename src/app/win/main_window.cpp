@@ -1,40 +1,164 @@
 #include "app/win/main_window.h"
 
-bool MainWindow::Create(HINSTANCE inst) {
-    instance = inst;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = "GLKMainWnd";
-    RegisterClassA(&wc);  // fails harmlessly when a test creates a second window
-    hwnd = CreateWindowA("GLKMainWnd", "Gridlark 2.7", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                         CW_USEDEFAULT, 544, 375, nullptr, nullptr, instance, this);
-    return hwnd != nullptr;
-}
+#include <windowsx.h>
 
-int MainWindow::Run(int show) {
-    ShowWindow(hwnd, show);
-    UpdateWindow(hwnd);
+#include "app/engine_config.h"
+#include "app/file_names.h"
+#include "app/log.h"
+#include "core/format_text.h"
+#include "res/resource.h"
+
+MainWindow::~MainWindow() { Shutdown(); }
+
+int MainWindow::Run(HINSTANCE inst, int showCommand) {
+    if (!Create(inst, showCommand)) {
+        Shutdown();
+        return 0;
+    }
     MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+    Shutdown();
+    return 1;
 }
 
-LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        break;
+void MainWindow::Dispatch(MSG& msg) {
+    // Commands go to the window the key was meant for: the main window,
+    // which keeps the focus (the map view never takes it).
+    if (accelerators && TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
+bool MainWindow::Create(HINSTANCE inst, int showCommand) {
+    OpenLog("gridlark.log");
+    Log("Gridlark Logging initialized");
+    Log("Built on %s", __DATE__);
+    instance = inst;
+
+    WNDCLASSA wc{};
+    if (!GetClassInfoA(instance, kClassName, &wc)) {
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = StaticWndProc;
+        wc.hInstance = instance;
+        wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_GRIDLARK));
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = nullptr;  // the view and the bars cover the client area
+        wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
+        wc.lpszClassName = kClassName;
+        RegisterClassA(&wc);
     }
-    case WM_DESTROY:
+    hwnd = CreateWindowExA(0, kClassName, kTitle, WS_VISIBLE | WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 544,
+                           375, nullptr, nullptr, instance, nullptr);
+    if (!hwnd) {
+        MessageBoxA(nullptr, "Couldn't create main window.\r\nAborting.", "Something fucked up", MB_OK);
+        return false;
+    }
+    // Messages before this point get default processing.
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+    CreateBars();
+    accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+    view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
+
+    // Read for its library directory only, which enters the alias table.
+    EngineConfig config;
+    config.Read("user.cfg");
+
+    Layout();
+    vsp.Reset();
+    map.New();
+    view->SetActiveLayer(0);
+    view->ScrollTo(0, 0);
+    ShowWindow(hwnd, showCommand);
+    PostMessageA(hwnd, WM_PAINT, 0, 0);
+    SetFocus(hwnd);
+    return true;
+}
+
+void MainWindow::Shutdown() {
+    view.reset();
+    map.Clear();
+    vsp.Release();
+    if (hwnd) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd);  // with it the toolbar and the status bar
+        hwnd = nullptr;
+        toolbar = statusBar = nullptr;
+    }
+}
+
+void MainWindow::Layout() {
+    if (!hwnd || !view) return;
+    // The bars fit themselves to the parent when told of a size change.
+    if (toolbar) PostMessageA(toolbar, WM_SIZE, 0, 0);
+    if (statusBar) PostMessageA(statusBar, WM_SIZE, 0, 0);
+    RECT r{}, bar{};
+    GetClientRect(hwnd, &r);
+    if (toolbar && GetClientRect(toolbar, &bar)) r.top += bar.bottom + 2;
+    if (statusBar && GetClientRect(statusBar, &bar)) r.bottom -= bar.bottom;
+    view->SetRect(r);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED || wParam == SIZE_MAXSHOW) Layout();
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        if (view) view->Paint();
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (view) {
+            // The wheel's position is on the screen; the view wants its own
+            // client coordinates.
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(view->window, &p);
+            view->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), p.x, p.y);
+        }
+        return 0;
+    case WM_USER:
+        if (view) view->leftTile = static_cast<int>(wParam);
+        return 0;
+    case WM_USER + 1:
+        if (view) view->rightTile = static_cast<int>(wParam);
+        return 0;
+    case WM_USER + 2:
+        if (view) view->RefreshTileImages(static_cast<int>(wParam));
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE || message == WM_QUIT) {
+        // No question asked; Shutdown destroys the window after the loop.
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         PostQuitMessage(0);
         return 0;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (self) return self->HandleMessage(message, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void MainWindow::FatalError(const char* text) {
+    MessageBoxA(hwnd, text, "Fatal Error", MB_OK);
+    PostQuitMessage(0);
+}
+
+void MainWindow::SetTitle() {
+    if (!hwnd) return;
+    if (files.mapFileName.Length() == 0) SetWindowTextA(hwnd, kTitle);
+    else SetWindowTextA(hwnd, FormatText("%s - [%s]", kTitle, BareName(files.mapFileName.text)));
+}
+
+void MainWindow::ShowMessages(const std::vector<std::string>& messages) {
+    for (const std::string& m : messages) MessageBoxA(hwnd, m.c_str(), kTitle, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -1,17 +1,77 @@
 #pragma once
-// The editor's main window: owns the documents and the child windows, and
-// runs the message loop.
+// The editor's main window: owns the map, the tileset and the map view,
+// the toolbar, the status bar and the accelerators, and runs the message
+// loop. Menu commands are in commands.cpp, the bars in bars.cpp.
 #include <windows.h>
 
-class MainWindow {
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/map_files.h"
+#include "core/map.h"
+#include "mapview/map_view_logic.h"
+#include "mapview/win/map_view.h"
+#include "tileset/vsp.h"
+
+class MainWindow : public MapViewOwner {
 public:
+    static constexpr const char* kClassName = "GLKMainWnd";
+    static constexpr const char* kTitle = "Gridlark 2.7";
+
+    MainWindow() = default;
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
     HWND hwnd = nullptr;
+    HWND toolbar = nullptr;
+    HWND statusBar = nullptr;
+    HACCEL accelerators = nullptr;
     HINSTANCE instance = nullptr;
+    // Save Map writes 16 x 16 tilesets in the old format (Edit > Options).
+    bool saveV2Vsp = false;
+    Map map;
+    Vsp vsp;
+    std::unique_ptr<MapView> view;
+    // The map's full path (empty for a new map) and whether the tileset in
+    // memory is the one the map names.
+    MapFiles files;
 
-    // Registers the window class and creates the (hidden) main window.
-    bool Create(HINSTANCE instance);
-    // Shows the window and runs the message loop; returns the exit code.
-    int Run(int show);
+    // Creates everything, runs the message loop, shuts down. 0 when the
+    // window could not be created, else 1.
+    int Run(HINSTANCE instance, int showCommand);
+    // Builds the window, its children and the initial documents.
+    bool Create(HINSTANCE instance, int showCommand);
+    // Tears down view, documents and window; safe to call more than once.
+    void Shutdown();
+    // Places the map view between the toolbar and the status bar.
+    void Layout();
+    // One message of the loop: the accelerators first, then the usual
+    // translation and dispatch.
+    void Dispatch(MSG& msg);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // A "Fatal Error" message box, then the program quits.
+    void FatalError(const char* text);
 
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // Menu and accelerator commands (commands.cpp).
+    void OnCommand(int id);
+    bool NewMap();
+    bool OpenMap();
+    bool SaveMap();
+    bool SaveMapAs();
+    void AddLayer();
+
+    // Toolbar and status bar (bars.cpp).
+    void CreateBars();
+    void SetStatusText(int part, const char* text);
+    void UpdateToolbar() override;
+    void UpdateStatus(int x, int y) override;
+
+private:
+    // "Gridlark 2.7", or "Gridlark 2.7 - [level.map]" with the map's bare name.
+    void SetTitle();
+    // Tells the user each text, one message box each.
+    void ShowMessages(const std::vector<std::string>& messages);
 };

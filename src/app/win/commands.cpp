@@ -1,0 +1,147 @@
+// The main menu's commands (and the accelerators and toolbar buttons that
+// send the same ids).
+#include <windows.h>
+#include <commdlg.h>
+
+#include "app/file_names.h"
+#include "app/win/config_dlg.h"
+#include "app/win/main_window.h"
+#include "core/file.h"
+#include "core/format_text.h"
+#include "dialogs/win/new_map_dlg.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr char kMapFilter[] = "V2.x Map files\0*.map\0";
+
+// The common file dialog; `path` receives the full name chosen.
+bool AskFileName(HWND owner, bool save, FixedString& path) {
+    char buffer[FixedString::kCapacity] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kMapFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = sizeof buffer;
+    if (save) {
+        ofn.lpstrTitle = "Save Map As...";
+        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+        if (!GetSaveFileNameA(&ofn)) return false;
+    } else {
+        ofn.lpstrTitle = "Load Map";
+        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN;
+        if (!GetOpenFileNameA(&ofn)) return false;
+    }
+    path = buffer;
+    return true;
+}
+
+}  // namespace
+
+void MainWindow::OnCommand(int id) {
+    if (!view) return;
+    switch (id) {
+    case ID_FILE_NEWMAP: NewMap(); return;
+    case ID_FILE_OPENMAP: OpenMap(); return;
+    case ID_FILE_SAVEMAP: SaveMap(); return;
+    case ID_FILE_SAVEMAPAS: SaveMapAs(); return;
+    case ID_FILE_EXIT: PostQuitMessage(0); return;
+    case ID_EDIT_ADDLAYER: AddLayer(); return;
+    case ID_LAYEREDIT_OBSTRUCTIONS: view->SetActiveLayer(EDIT_OBSTRUCTIONS); return;
+    case ID_LAYEREDIT_ZONES: view->SetActiveLayer(EDIT_ZONES); return;
+    case ID_LAYEREDIT_ENTITIES: view->SetActiveLayer(EDIT_ENTITIES); return;
+    case ID_LAYERVIEW_OBSTRUCTIONS: view->FlipLayer(EDIT_OBSTRUCTIONS); return;
+    case ID_LAYERVIEW_ZONES: view->FlipLayer(EDIT_ZONES); return;
+    case ID_LAYERVIEW_ENTITIES: view->FlipLayer(EDIT_ENTITIES); return;
+    case ID_EDIT_OPTIONS: {
+        ConfigDlg dlg;
+        dlg.Run(instance, hwnd, &saveV2Vsp);
+        return;
+    }
+    }
+    if (id >= ID_LAYEREDIT_LAYER1 && id <= ID_LAYEREDIT_LAYER6) view->SetActiveLayer(id - ID_LAYEREDIT_LAYER1);
+    else if (id >= ID_LAYERVIEW_LAYER1 && id <= ID_LAYERVIEW_LAYER6) view->FlipLayer(id - ID_LAYERVIEW_LAYER1);
+    // Load VSP, Entity Properties and the zoom items do nothing; the
+    // tileset window and the map dialogs are not wired up yet.
+}
+
+bool MainWindow::NewMap() {
+    NewMapDlg dlg;
+    if (!dlg.Run(instance, hwnd)) return false;
+    map.New();
+    map.Resize(dlg.mapWidth, dlg.mapHeight);
+    view->state.layerVisible.resize(static_cast<size_t>(map.layerCount), false);
+    if (dlg.loadVsp) {
+        // The tileset stays as it was when the file cannot be read.
+        if (!vsp.Load(dlg.vspFileName.text)) ShowMessages({"Error loading vsp"});
+    } else {
+        vsp.Create(dlg.tileWidth, dlg.tileHeight);
+    }
+    // A new map has no file yet: Save must ask for a name rather than
+    // overwrite the map opened before. The tileset is the new map's own.
+    files.mapFileName.Clear();
+    files.tilesetLoaded = true;
+    SetTitle();
+    // The new tileset may have as many tiles as the old one: rebuild every
+    // image, not only when the count changes.
+    view->RefreshTileImages(-1);
+    view->SetActiveLayer(0);
+    view->ScrollTo(0, 0);
+    PostMessageA(hwnd, WM_PAINT, 0, 0);
+    return true;
+}
+
+bool MainWindow::OpenMap() {
+    FixedString path;
+    if (!AskFileName(hwnd, false, path)) return false;
+    const OpenResult r = OpenMapFiles(map, vsp, files, path.text);
+    if (!r.mapLoaded) {
+        ShowMessages(r.messages);
+        return false;
+    }
+    view->state.layerVisible.assign(static_cast<size_t>(map.layerCount), true);
+    SetTitle();
+    view->SetActiveLayer(0);
+    view->RefreshTileImages(-1);
+    // Same scroll position, re-clamped to the new map's size, and scroll
+    // bars that match it.
+    view->ScrollTo(view->state.scrollX, view->state.scrollY);
+    view->Paint();
+    ShowMessages(r.messages);
+    return true;
+}
+
+bool MainWindow::SaveMap() {
+    if (files.mapFileName.Length() == 0) return SaveMapAs();
+    const SaveResult r = SaveMapFiles(map, vsp, files, files.mapFileName.text, saveV2Vsp);
+    ShowMessages(r.messages);
+    return r.mapSaved;
+}
+
+bool MainWindow::SaveMapAs() {
+    FixedString chosen;
+    if (!AskFileName(hwnd, true, chosen)) return false;
+    const FixedString path = WithMapExtension(chosen.text);
+    // The dialog asked about the name typed, not the one with ".map" added.
+    if (!(path == chosen) && FileExists(path.text)) {
+        const char* question = FormatText("%s already exists.\r\nDo you want to replace it?", BareName(path.text));
+        if (MessageBoxA(hwnd, question, "Save Map As...", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
+    }
+    // Save As writes the current tileset format whatever the option says.
+    const SaveResult r = SaveMapFiles(map, vsp, files, path.text, false);
+    if (r.mapSaved) SetTitle();
+    ShowMessages(r.messages);
+    return r.mapSaved;
+}
+
+void MainWindow::AddLayer() {
+    if (!map.AddLayer()) {
+        ShowMessages({"The map cannot hold another layer of this size."});
+        return;
+    }
+    // The new layer starts hidden.
+    view->state.layerVisible.resize(static_cast<size_t>(map.layerCount), false);
+    MessageBoxA(hwnd, "Don't forget to update the render string!", "", MB_OK);
+}

@@ -1,0 +1,653 @@
+// The real main window driven with messages: start-up, the file commands
+// through the common file dialogs and the dialogs, layers and accelerators,
+// the toolbar and status bar, the wheel and the scroll bars, and the
+// failures that must not lose work.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/log.h"
+#include "app/win/main_window.h"
+#include "gui/harness.h"
+#include "res/resource.h"
+#include "unit/test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The common file dialog's file name field: the combo box of the explorer
+// style dialog, and the plain edit of the older one.
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
+
+std::string StatusPart(HWND statusBar, int part) {
+    char text[256] = "";
+    SendMessageA(statusBar, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string Title(HWND hwnd) {
+    char text[256] = "";
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+uint16_t VersionOf(const std::string& vspFile) {
+    std::vector<uint8_t> b = ReadBytes(vspFile);
+    return b.size() < 2 ? 0 : static_cast<uint16_t>(b[0] | b[1] << 8);
+}
+
+// A tileset of 16 x 16 tiles, tile k filled with colour[k] (RGBA bytes).
+void WriteTileset(const std::string& path, const std::vector<uint32_t>& colours) {
+    Vsp v;
+    v.Create(16, 16);
+    while (v.TileCount() > static_cast<int>(colours.size())) v.DeleteTile(v.TileCount() - 1);
+    for (int k = 0; k < v.TileCount(); ++k)
+        for (int i = 0; i < 256; ++i) std::memcpy(v.TilePixels(k) + i * 4, &colours[static_cast<size_t>(k)], 4);
+    ASSERT_TRUE(v.Save(path.c_str()));
+}
+
+// A legacy map: one 4 x 3 layer whose cells hold `tiles`, on tileset
+// `vspName`. Every grid is written with literal codes only.
+std::vector<uint8_t> LegacyMap(const std::string& vspName, const std::vector<uint16_t>& tiles) {
+    ByteWriter b;
+    b.U8(0x4D).U8(0x41).U8(0x50).U8(0xF9).U8(0x35).U8(0x00).U32(0);
+    auto text = [&](const std::string& s, size_t n) { b.Text(s.substr(0, n)).Zeros(n - std::min(n, s.size())); };
+    text(vspName, 60);
+    text("", 60);
+    text("1", 20);
+    b.U16(0).U16(0).Zeros(51);
+    b.U8(1);                                              // layers
+    b.U8(1).U8(1).U8(1).U8(1).U16(4).U16(3).U8(0).Zeros(3);
+    b.U32(static_cast<uint32_t>(tiles.size() * 2));
+    for (uint16_t t : tiles) b.U16(t);
+    b.U32(12).Zeros(12);                                  // obstruction
+    b.U32(12).Zeros(12);                                  // zones
+    b.I32(0).U8(0).U8(0).U8(0).U32(0);                    // zones, sprites, entities, scripts
+    return b.bytes;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = fs::current_path();
+        fs::create_directory(dir.path / "maps");
+        fs::create_directory(dir.path / "work");
+        // The editor writes its log into the current directory.
+        fs::current_path(dir.path / "work");
+        logState = LogState();
+        ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
+        view = mw.view.get();
+        PumpMessages();
+    }
+    void TearDown() override {
+        EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
+        mw.Shutdown();
+        PumpMessages();
+        logState = LogState();
+        fs::current_path(saved);
+    }
+
+    std::string Maps(const std::string& name) { return (dir.path / "maps" / name).string(); }
+    void Command(int id) { SendMessageA(mw.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    // Queues: type `path` into the next file dialog and press OK.
+    void ChooseFile(const std::string& path) {
+        driver.Then([path](HWND dlg) {
+            SetDlgItemTextA(dlg, kFileNameCombo, path.c_str());
+            SetDlgItemTextA(dlg, kFileNameEdit, path.c_str());
+            DialogDriver::Press(dlg, IDOK);
+        });
+    }
+    // Queues: answer the next dialog or message box with `button`.
+    void Answer(int button = IDOK) {
+        driver.Then([button](HWND dlg) { DialogDriver::Press(dlg, button); });
+    }
+    // The text of every message box seen so far, captions of dialogs as "".
+    std::vector<std::string> Texts() { return {driver.texts.begin(), driver.texts.end()}; }
+
+    BYTE ButtonState(int command) {
+        return static_cast<BYTE>(SendMessageA(mw.toolbar, TB_GETSTATE, static_cast<WPARAM>(command), 0));
+    }
+    int ButtonImage(int command) {
+        return static_cast<int>(SendMessageA(mw.toolbar, TB_GETBITMAP, static_cast<WPARAM>(command), 0));
+    }
+    // Sends the key through the loop's own accelerator step.
+    void Key(UINT vk, bool shift = false, bool control = false) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg{mw.hwnd, WM_KEYDOWN, vk, 1, 0, {}};
+        mw.Dispatch(msg);
+        keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        PumpMessages();
+    }
+    bool QuitPosted() {
+        MSG msg;
+        return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    }
+    // A current map "level.map" of `layers` layers, 3 x 2, cell (2, 1) of
+    // layer 0 holding tile 2, on tileset "art.vsp" (red, green, blue, white).
+    void WriteLevel(int layers = 2, const char* vspName = "art.vsp") {
+        Map m;
+        ASSERT_TRUE(m.Resize(3, 2));
+        for (int i = 1; i < layers; ++i) ASSERT_TRUE(m.AddLayer());
+        m.SetTile(2, 1, 0, 2);
+        m.SetVspName(vspName);
+        ASSERT_TRUE(m.Save(Maps("level.map").c_str()));
+        WriteTileset(Maps("art.vsp"), {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF});
+    }
+    uint32_t TileImagePixel(int tile) {
+        const Image& image = view->renderer.tileImages.at(static_cast<size_t>(tile));
+        uint32_t p;
+        std::memcpy(&p, image.pixels, 4);
+        return p;
+    }
+
+    TempDir dir;
+    fs::path saved;
+    DialogDriver driver;
+    MainWindow mw;
+    MapView* view = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsWithANewMapTheDefaultTilesetAndItsBars) {
+    char cls[64] = "";
+    GetClassNameA(mw.hwnd, cls, sizeof cls);
+    EXPECT_STREQ(cls, "GLKMainWnd");
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");
+    RECT r;
+    GetWindowRect(mw.hwnd, &r);
+    EXPECT_EQ(r.right - r.left, 544);
+    EXPECT_EQ(r.bottom - r.top, 375);
+    EXPECT_NE(GetMenu(mw.hwnd), nullptr);
+    EXPECT_EQ(mw.map.width, 100);
+    EXPECT_EQ(mw.map.height, 100);
+    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(mw.vsp.TileCount(), 100);
+    EXPECT_EQ(mw.vsp.tileWidth, 16);
+    EXPECT_EQ(view->activeLayer, 0);
+    EXPECT_EQ(GetFocus(), mw.hwnd);
+    EXPECT_NE(ReadBytes("gridlark.log").size(), 0u);
+
+    // Toolbar: 14 entries; with one layer only button 1 is usable, pressed
+    // and red; the overlays are enabled, up and grey.
+    EXPECT_EQ(SendMessageA(mw.toolbar, TB_BUTTONCOUNT, 0, 0), 14);
+    EXPECT_EQ(GetDlgCtrlID(mw.toolbar), IDC_TOOLBAR);
+    EXPECT_EQ(ButtonState(ID_LAYERVIEW_LAYER1), TBSTATE_ENABLED | TBSTATE_PRESSED);
+    EXPECT_EQ(ButtonImage(ID_LAYERVIEW_LAYER1), TBIMG_LAYER1_ACTIVE);
+    for (int id = ID_LAYERVIEW_LAYER2; id <= ID_LAYERVIEW_LAYER6; ++id) EXPECT_EQ(ButtonState(id), 0) << id;
+    const int overlays[3] = {ID_LAYERVIEW_OBSTRUCTIONS, ID_LAYERVIEW_ZONES, ID_LAYERVIEW_ENTITIES};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(ButtonState(overlays[k]), TBSTATE_ENABLED) << k;
+        EXPECT_EQ(ButtonImage(overlays[k]), TBIMG_OBSTRUCTIONS + k) << k;
+    }
+
+    // The view fills the client area between the toolbar (plus 2 pixels)
+    // and the status bar; its class and child styles are the view's own.
+    GetClassNameA(view->window, cls, sizeof cls);
+    EXPECT_STREQ(cls, "GLK map view");
+    RECT client, bar, status, placed;
+    GetClientRect(mw.hwnd, &client);
+    GetClientRect(mw.toolbar, &bar);
+    GetClientRect(mw.statusBar, &status);
+    GetWindowRect(view->window, &placed);
+    MapWindowPoints(nullptr, mw.hwnd, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, bar.bottom + 2);
+    EXPECT_EQ(placed.right, client.right);
+    EXPECT_EQ(placed.bottom, client.bottom - status.bottom);
+    EXPECT_GT(bar.bottom, 0);
+
+    // The status bar stays empty until the pointer moves over the view.
+    EXPECT_EQ(StatusPart(mw.statusBar, 0), "");
+    mw.map.SetTile(2, 1, 0, 7);
+    view->leftTile = 3;
+    SendMessageA(mw.hwnd, WM_USER + 1, 5, 0);  // the right tile
+    SendMessageA(view->window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 20));
+    EXPECT_EQ(StatusPart(mw.statusBar, 0), "(2,1)");
+    EXPECT_EQ(StatusPart(mw.statusBar, 1), "Left tile: 3  Right tile: 5");
+    EXPECT_EQ(StatusPart(mw.statusBar, 2), "Tile under cursor: 7");
+}
+
+TEST_F(MainWindowTest, MinimizingLeavesTheViewAloneAndRestoringLaysItOut) {
+    RECT before, now;
+    GetWindowRect(view->window, &before);
+    ShowWindow(mw.hwnd, SW_MINIMIZE);
+    PumpMessages();
+    GetWindowRect(view->window, &now);
+    EXPECT_EQ(now.right - now.left, before.right - before.left);
+    EXPECT_EQ(now.bottom - now.top, before.bottom - before.top);
+    ShowWindow(mw.hwnd, SW_RESTORE);
+    MoveWindow(mw.hwnd, 0, 0, 700, 500, TRUE);
+    PumpMessages();
+    RECT client, status;
+    GetClientRect(mw.hwnd, &client);
+    GetClientRect(mw.statusBar, &status);
+    GetWindowRect(view->window, &now);
+    EXPECT_EQ(now.right - now.left, client.right);
+    EXPECT_GT(now.bottom - now.top, before.bottom - before.top);
+}
+
+TEST_F(MainWindowTest, NewMapThroughTheDialog) {
+    // OK at once: 100 x 100 with a blank 16 x 16 tileset.
+    mw.vsp.Create(32, 32);
+    ASSERT_TRUE(mw.map.Resize(5, 5));
+    Answer(IDOK);
+    Command(ID_FILE_NEWMAP);
+    ASSERT_EQ(driver.captions.size(), 1u);
+    EXPECT_EQ(driver.captions[0], "Create a New Map");
+    EXPECT_EQ(mw.map.width, 100);
+    EXPECT_EQ(mw.map.height, 100);
+    EXPECT_EQ(mw.vsp.tileWidth, 16);
+    EXPECT_EQ(mw.vsp.tileHeight, 16);
+    EXPECT_EQ(view->activeLayer, 0);
+
+    // Width 0 gives 1; the tile size goes to the tileset.
+    driver.Then([](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_NEWMAP_MAPWIDTH, "0");
+        DialogDriver::SetText(dlg, IDC_NEWMAP_MAPHEIGHT, "7");
+        DialogDriver::SetText(dlg, IDC_NEWMAP_TILEWIDTH, "8");
+        DialogDriver::Press(dlg, IDOK);
+    });
+    Command(ID_FILE_NEWMAP);
+    EXPECT_EQ(mw.map.width, 1);
+    EXPECT_EQ(mw.map.height, 7);
+    EXPECT_EQ(mw.vsp.tileWidth, 8);
+
+    // Cancel changes nothing.
+    Answer(IDCANCEL);
+    Command(ID_FILE_NEWMAP);
+    EXPECT_EQ(mw.map.height, 7);
+}
+
+TEST_F(MainWindowTest, NewMapLoadingATilesetByName) {
+    WriteTileset(Maps("art.vsp"), {0xFF0000FF, 0xFF00FF00});
+    const std::string name = Maps("art.vsp");
+    driver.Then([name](HWND dlg) {
+        DialogDriver::SetCheck(dlg, IDC_NEWMAP_CREATEVSP, false);
+        DialogDriver::SetCheck(dlg, IDC_NEWMAP_LOADVSP, true);
+        DialogDriver::SetText(dlg, IDC_NEWMAP_VSPFILENAME, name.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    Command(ID_FILE_NEWMAP);
+    EXPECT_EQ(mw.vsp.TileCount(), 2);
+    EXPECT_EQ(TileImagePixel(1), 0xFF00FF00u);
+    // The map keeps the new map's tileset name.
+    EXPECT_STREQ(mw.map.VspName(), "untitled.vsp");
+}
+
+TEST_F(MainWindowTest, OpenMapFindsItsTilesetNextToTheMapAndShowsEveryLayer) {
+    WriteLevel(3);
+    view->state.layerVisible.assign(10, false);
+    ASSERT_TRUE(view->SetActiveLayer(EDIT_ZONES));
+    ChooseFile(Maps("level.map"));
+    fs::current_path(dir.path / "work");
+    Command(ID_FILE_OPENMAP);
+    fs::current_path(dir.path / "work");  // the dialog may move it; the tileset must not depend on it
+
+    EXPECT_EQ(driver.captions.at(0), "Load Map");
+    EXPECT_EQ(mw.map.width, 3);
+    EXPECT_EQ(mw.map.layerCount, 3);
+    EXPECT_EQ(mw.map.GetTile(2, 1, 0), 2u);
+    EXPECT_EQ(mw.vsp.TileCount(), 4);
+    EXPECT_EQ(TileImagePixel(2), 0xFFFF0000u);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
+    EXPECT_EQ(std::string(mw.files.mapFileName.text), Maps("level.map"));
+    EXPECT_EQ(view->activeLayer, 0);
+    EXPECT_EQ(view->state.layerVisible, std::vector<bool>(3, true));
+    EXPECT_FALSE(view->state.showZones);
+    EXPECT_EQ(driver.texts.size(), 1u) << "no message box";
+    PumpMessages();
+    EXPECT_EQ(ButtonState(ID_LAYERVIEW_LAYER3), TBSTATE_ENABLED | TBSTATE_PRESSED);
+    EXPECT_EQ(ButtonState(ID_LAYERVIEW_LAYER4), 0);
+}
+
+TEST_F(MainWindowTest, OpenMapReadsTheLegacyFormat) {
+    WriteTileset(Maps("old.vsp"), {0xFF0000FF, 0xFF00FF00, 0xFFFF0000});
+    WriteBytes(Maps("old.map"), LegacyMap("old.vsp", {0, 1, 2, 0, 1, 2, 0, 1, 2, 2, 2, 2}));
+    ChooseFile(Maps("old.map"));
+    Command(ID_FILE_OPENMAP);
+    EXPECT_EQ(mw.map.width, 4);
+    EXPECT_EQ(mw.map.height, 3);
+    EXPECT_EQ(mw.map.GetTile(1, 0, 0), 1u);
+    EXPECT_EQ(mw.map.GetTile(3, 2, 0), 2u);
+    EXPECT_EQ(mw.vsp.TileCount(), 3);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [old.map]");
+    EXPECT_EQ(driver.texts.size(), 1u) << "no message box";
+}
+
+TEST_F(MainWindowTest, AMapThatFailsToLoadChangesNothing) {
+    WriteLevel();
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    mw.map.SetTile(0, 0, 0, 3);
+    WriteBytes(Maps("broken.map"), {'M', 'A', 'P', 0xF9, '6', 0, 9, 9, 9});
+
+    ChooseFile(Maps("broken.map"));
+    Answer(IDOK);
+    Command(ID_FILE_OPENMAP);
+    ASSERT_EQ(driver.texts.size(), 3u);
+    EXPECT_NE(driver.texts[2].find(Maps("broken.map")), std::string::npos) << driver.texts[2];
+    EXPECT_EQ(mw.map.width, 3);
+    EXPECT_EQ(mw.map.GetTile(0, 0, 0), 3u);
+    EXPECT_EQ(mw.vsp.TileCount(), 4);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
+    EXPECT_EQ(std::string(mw.files.mapFileName.text), Maps("level.map"));
+    EXPECT_FALSE(QuitPosted());
+}
+
+TEST_F(MainWindowTest, AnUnreadableTilesetIsToldAndNotWrittenOverOnSave) {
+    WriteLevel();
+    const std::vector<uint8_t> damaged = {6, 0, 4, 16, 0, 16};
+    WriteBytes(Maps("art.vsp"), damaged);
+    ChooseFile(Maps("level.map"));
+    Answer(IDOK);
+    Command(ID_FILE_OPENMAP);
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_EQ(driver.texts[1], "Error loading vsp");
+    EXPECT_NE(driver.captions[1], "Fatal Error");
+    EXPECT_FALSE(QuitPosted()) << "the editor keeps running";
+    EXPECT_TRUE(IsWindow(mw.hwnd));
+    EXPECT_EQ(mw.map.width, 3);
+    EXPECT_EQ(mw.vsp.TileCount(), 100);
+    EXPECT_EQ(mw.vsp.tileWidth, 16);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
+
+    mw.map.SetTile(0, 0, 0, 1);
+    Answer(IDOK);
+    Command(ID_FILE_SAVEMAP);
+    ASSERT_EQ(driver.texts.size(), 3u);
+    EXPECT_NE(driver.texts[2].find("art.vsp was not written"), std::string::npos) << driver.texts[2];
+    EXPECT_EQ(ReadBytes(Maps("art.vsp")), damaged);
+    Map back;
+    ASSERT_TRUE(back.Load(Maps("level.map").c_str()));
+    EXPECT_EQ(back.GetTile(0, 0, 0), 1u);
+}
+
+TEST_F(MainWindowTest, ATilesetNameLeavingTheMapsFolderIsRefused) {
+    WriteLevel(1, "..\\victim.vsp");
+    WriteTileset((dir.path / "victim.vsp").string(), {0xFF0000FF});
+    const std::vector<uint8_t> victim = ReadBytes((dir.path / "victim.vsp").string());
+    ChooseFile(Maps("level.map"));
+    Answer(IDOK);
+    Command(ID_FILE_OPENMAP);
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_NE(driver.texts[1].find("..\\victim.vsp"), std::string::npos) << driver.texts[1];
+    EXPECT_EQ(mw.map.width, 3);
+    EXPECT_EQ(mw.vsp.TileCount(), 100) << "blank tileset, not the one named";
+
+    Answer(IDOK);
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(driver.texts.size(), 3u);
+    EXPECT_EQ(ReadBytes((dir.path / "victim.vsp").string()), victim);
+}
+
+TEST_F(MainWindowTest, SaveAsAddsMapAndWritesTheTilesetNextToIt) {
+    ChooseFile(Maps("fresh"));
+    Command(ID_FILE_SAVEMAPAS);
+    EXPECT_EQ(driver.captions.at(0), "Save Map As...");
+    EXPECT_TRUE(fs::exists(Maps("fresh.map")));
+    EXPECT_FALSE(fs::exists(Maps("fresh")));
+    EXPECT_EQ(VersionOf(Maps("untitled.vsp")), 6);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [fresh.map]");
+    EXPECT_EQ(std::string(mw.files.mapFileName.text), Maps("fresh.map"));
+    EXPECT_FALSE(fs::exists(dir.path / "work" / "untitled.vsp"));
+    EXPECT_EQ(driver.texts.size(), 1u) << "no message box";
+}
+
+TEST_F(MainWindowTest, SaveAsAsksBeforeReplacingTheFileWithMapAdded) {
+    WriteBytes(Maps("kept.map"), {1, 2, 3});
+    ChooseFile(Maps("kept"));
+    Answer(IDNO);
+    Command(ID_FILE_SAVEMAPAS);
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_NE(driver.texts[1].find("kept.map already exists"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Maps("kept.map")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");
+}
+
+TEST_F(MainWindowTest, SaveWithoutANameIsSaveAs) {
+    ChooseFile(Maps("first.map"));
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(driver.captions.at(0), "Save Map As...");
+    EXPECT_TRUE(fs::exists(Maps("first.map")));
+}
+
+TEST_F(MainWindowTest, TheOptionMakesSaveWriteTheOldTilesetFormatButNotSaveAs) {
+    WriteLevel();
+    WriteTileset(Maps("art.vsp"), {0xFF0000FF, 0xFF00FF00});
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+
+    // Checking the box and cancelling keeps the option off.
+    driver.Then([](HWND dlg) {
+        DialogDriver::SetCheck(dlg, IDC_CONFIG_SAVEV2VSP, true);
+        DialogDriver::Press(dlg, IDCANCEL);
+    });
+    Command(ID_EDIT_OPTIONS);
+    EXPECT_FALSE(mw.saveV2Vsp);
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(VersionOf(Maps("art.vsp")), 6);
+
+    driver.Then([](HWND dlg) {
+        DialogDriver::SetCheck(dlg, IDC_CONFIG_SAVEV2VSP, true);
+        DialogDriver::Press(dlg, IDOK);
+    });
+    Command(ID_EDIT_OPTIONS);
+    EXPECT_EQ(driver.captions.at(2), "Options");
+    EXPECT_TRUE(mw.saveV2Vsp);
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(VersionOf(Maps("art.vsp")), 5);  // old format, 32-bit tiles
+    Vsp back;
+    ASSERT_TRUE(back.Load(Maps("art.vsp").c_str()));
+    EXPECT_EQ(back.TileCount(), 2);
+
+    ChooseFile(Maps("level.map"));
+    Answer(IDYES);  // replace level.map
+    Command(ID_FILE_SAVEMAPAS);
+    EXPECT_EQ(VersionOf(Maps("art.vsp")), 6);
+}
+
+TEST_F(MainWindowTest, NewMapForgetsTheFileNameAndRebuildsTileImages) {
+    // 100 tiles, as the blank tileset of a new map: the same count.
+    std::vector<uint32_t> colours(100, 0xFF0000FF);
+    WriteLevel();
+    WriteTileset(Maps("art.vsp"), colours);
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    ASSERT_EQ(TileImagePixel(1), 0xFF0000FFu);
+    const std::vector<uint8_t> opened = ReadBytes(Maps("level.map"));
+
+    Answer(IDOK);
+    Command(ID_FILE_NEWMAP);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");
+    EXPECT_EQ(mw.files.mapFileName.Length(), 0);
+    EXPECT_EQ(TileImagePixel(1), 0u) << "the view still shows the old tileset";
+
+    // Save now asks for a name; cancelling it writes nothing.
+    Answer(IDCANCEL);
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(driver.captions.back(), "Save Map As...");
+    EXPECT_EQ(ReadBytes(Maps("level.map")), opened);
+}
+
+TEST_F(MainWindowTest, FailedWritesAreTold) {
+    const std::string nowhere = (dir.path / "gone" / "lost.map").string();
+    mw.files.mapFileName = nowhere.c_str();
+    Answer(IDOK);
+    Answer(IDOK);
+    Command(ID_FILE_SAVEMAP);
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_NE(driver.texts[0].find("Could not write the map file " + nowhere), std::string::npos);
+    EXPECT_EQ(driver.texts[1], "Error writing VSP");
+    EXPECT_FALSE(QuitPosted());
+}
+
+TEST_F(MainWindowTest, AddLayerRemindsOfTheRenderStringAndStartsHidden) {
+    Answer(IDOK);
+    Command(ID_EDIT_ADDLAYER);
+    ASSERT_EQ(driver.texts.size(), 1u);
+    EXPECT_EQ(driver.texts[0], "Don't forget to update the render string!");
+    EXPECT_EQ(driver.captions[0], "");
+    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_FALSE(view->state.LayerVisible(1));
+}
+
+TEST_F(MainWindowTest, AcceleratorsSelectAndToggleLayersAndTheToolbarFollows) {
+    Answer(IDOK);
+    Command(ID_EDIT_ADDLAYER);
+
+    Key('2');
+    EXPECT_EQ(view->activeLayer, 1);
+    EXPECT_TRUE(view->state.LayerVisible(1));
+    EXPECT_EQ(ButtonImage(ID_LAYERVIEW_LAYER2), TBIMG_LAYER1_ACTIVE + 1);
+    EXPECT_EQ(ButtonImage(ID_LAYERVIEW_LAYER1), TBIMG_LAYER1);
+    EXPECT_EQ(ButtonState(ID_LAYERVIEW_LAYER2), TBSTATE_ENABLED | TBSTATE_PRESSED);
+
+    Key('1', true);  // Shift+1 hides layer 1
+    EXPECT_FALSE(view->state.LayerVisible(0));
+    EXPECT_EQ(view->activeLayer, 1);
+    EXPECT_EQ(ButtonState(ID_LAYERVIEW_LAYER1), TBSTATE_ENABLED);
+
+    Key('O');
+    EXPECT_EQ(view->activeLayer, EDIT_OBSTRUCTIONS);
+    EXPECT_TRUE(view->state.showObstructions);
+    EXPECT_EQ(ButtonImage(ID_LAYERVIEW_OBSTRUCTIONS), TBIMG_OBSTRUCTIONS_ACTIVE);
+    EXPECT_EQ(ButtonImage(ID_LAYERVIEW_LAYER2), TBIMG_LAYER1 + 1);
+    EXPECT_EQ(ButtonState(ID_LAYERVIEW_OBSTRUCTIONS), TBSTATE_ENABLED | TBSTATE_PRESSED);
+
+    Key('E', true);
+    EXPECT_TRUE(view->state.showEntities);
+    Key('N');
+    EXPECT_EQ(view->activeLayer, EDIT_ZONES);
+    EXPECT_FALSE(view->state.showEntities);
+    EXPECT_FALSE(view->state.showObstructions);
+    EXPECT_EQ(ButtonImage(ID_LAYERVIEW_ZONES), TBIMG_ZONES_ACTIVE);
+    EXPECT_EQ(ButtonImage(ID_LAYERVIEW_OBSTRUCTIONS), TBIMG_OBSTRUCTIONS);
+
+    // A layer the map does not have: logged, nothing changes.
+    Key('5');
+    EXPECT_EQ(view->activeLayer, EDIT_ZONES);
+    std::vector<uint8_t> log = ReadBytes("gridlark.log");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("SetActiveLayer: layer index out of bounds!!!"),
+              std::string::npos);
+
+    // The toolbar buttons send the Show commands.
+    SendMessageA(mw.hwnd, WM_COMMAND, MAKEWPARAM(ID_LAYERVIEW_LAYER1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(mw.toolbar));
+    EXPECT_TRUE(view->state.LayerVisible(0));
+}
+
+TEST_F(MainWindowTest, CtrlSSavesAndCtrlOOpens) {
+    ChooseFile(Maps("keys.map"));
+    Key('S', false, true);
+    EXPECT_TRUE(fs::exists(Maps("keys.map")));
+    ChooseFile(Maps("keys.map"));
+    Key('O', false, true);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [keys.map]");
+    EXPECT_EQ(driver.captions.at(1), "Load Map");
+}
+
+TEST_F(MainWindowTest, TheWheelStepsTheTileOrZoneAtThePointersPlaceInTheView) {
+    // The wheel reports screen coordinates: 40, 20 inside the view.
+    POINT at{40, 20};
+    ClientToScreen(view->window, &at);
+    auto wheel = [&](int delta) {
+        SendMessageA(mw.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+                     MAKELPARAM(at.x, at.y));
+        PumpMessages();
+    };
+    wheel(120);
+    EXPECT_EQ(view->leftTile, 1);
+    EXPECT_EQ(StatusPart(mw.statusBar, 0), "(2,1)");
+    EXPECT_EQ(StatusPart(mw.statusBar, 1), "Left tile: 1  Right tile: 0");
+    wheel(-240);
+    EXPECT_EQ(view->leftTile, 0);
+    wheel(-120);
+    EXPECT_EQ(view->leftTile, 99);
+    wheel(60);  // less than a notch: no step, but the status is refreshed
+    EXPECT_EQ(view->leftTile, 99);
+    EXPECT_EQ(StatusPart(mw.statusBar, 1), "Left tile: 99  Right tile: 0");
+
+    Zone z;
+    z.name = "Pit";
+    mw.map.SetZoneInfo(z, 0);
+    Key('N');
+    wheel(120);
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(view->currentZone, 2);  // one past the last record, no further
+    EXPECT_EQ(view->leftTile, 99);
+    EXPECT_EQ(StatusPart(mw.statusBar, 2), "#2: ");
+    wheel(-120);
+    EXPECT_EQ(StatusPart(mw.statusBar, 2), "#1: ");
+}
+
+TEST_F(MainWindowTest, ScrollBarsMoveTheViewAndTheThumbKeepsAll32Bits) {
+    EXPECT_EQ(view->state.scrollX, 0);
+    SendMessageA(view->window, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(view->state.scrollX, 1);
+    SendMessageA(view->window, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(view->state.scrollY, view->clientHeight);
+    SendMessageA(view->window, WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(view->state.scrollX, 1600);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(view->window, SB_HORZ, &si);
+    EXPECT_EQ(si.nMax, 1600);
+    EXPECT_EQ(si.nPage, static_cast<UINT>(view->clientWidth));
+    SendMessageA(view->window, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(view->state.scrollX, 0);
+
+    // A map 5000 tiles wide is 80000 pixels: the message's 16-bit position
+    // would wrap to 4464.
+    ASSERT_TRUE(mw.map.Resize(5000, 10));
+    view->ScrollTo(0, 0);
+    si.fMask = SIF_POS;
+    si.nPos = 70000;
+    SetScrollInfo(view->window, SB_HORZ, &si, FALSE);
+    SendMessageA(view->window, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 70000 & 0xFFFF), 0);
+    EXPECT_EQ(view->state.scrollX, 70000);
+}
+
+TEST_F(MainWindowTest, PrivateMessagesSetTilesAndRebuildImages) {
+    SendMessageA(mw.hwnd, WM_USER, 12, 0);
+    EXPECT_EQ(view->leftTile, 12);
+    SendMessageA(mw.hwnd, WM_USER + 1, 13, 0);
+    EXPECT_EQ(view->rightTile, 13);
+    view->RefreshTileImages(-1);
+    const uint32_t red = 0xFF0000FF;
+    std::memcpy(mw.vsp.TilePixels(4), &red, 4);
+    SendMessageA(mw.hwnd, WM_USER + 2, 4, 0);
+    EXPECT_EQ(TileImagePixel(4), red);
+    std::memcpy(mw.vsp.TilePixels(5), &red, 4);
+    SendMessageA(mw.hwnd, WM_USER + 2, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(TileImagePixel(5), red);
+}
+
+TEST_F(MainWindowTest, CloseAndExitQuitWithoutAsking) {
+    mw.map.SetTile(0, 0, 0, 5);  // unsaved work
+    SendMessageA(mw.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_EQ(GetWindowLongPtrA(mw.hwnd, GWLP_USERDATA), 0) << "detached until shutdown";
+    EXPECT_TRUE(driver.captions.empty());
+    mw.Shutdown();
+    EXPECT_EQ(mw.hwnd, nullptr);
+    EXPECT_EQ(mw.view, nullptr);
+    mw.Shutdown();  // twice is harmless
+}
+
+TEST_F(MainWindowTest, ExitCommandPostsQuit) {
+    Command(ID_FILE_EXIT);
+    EXPECT_TRUE(QuitPosted());
+}
+
+}  // namespace
