@@ -25,6 +25,11 @@ constexpr int64_t kMaxRle16Ratio = 128;
 constexpr int kIdleSlots[4] = {10, 11, 8, 9};
 constexpr int kMoveSlots[4] = {2, 3, 0, 1};
 
+bool ReadFullBlock(File& f, void* destination, int size) {
+    int produced = 0;
+    return f.ReadCompressed(destination, size, &produced) && produced == size;
+}
+
 // The six 16-bit header values of versions 2 and 4.
 bool ReadOldHeader(File& f, Chr& c) {
     uint16_t v[6] = {};
@@ -158,8 +163,10 @@ bool ReadVersion5(File& f, Chr& c) {
         totalBytes += bytes;
         if (totalBytes > Image::kMaxBytes || bytes > f.BytesLeft() * kMaxInflateRatio + 64) return false;
         Image frame(w, h, static_cast<uint32_t>(c.bpp));
-        if (!f.ReadCompressed(frame.pixels, static_cast<int>(bytes))) return false;
-        if (c.bpp == 1 && !f.ReadCompressed(frame.palette, sizeof frame.palette)) return false;
+        // Blocks yielding fewer bytes than promised are damage, as a file
+        // that ends early is.
+        if (!ReadFullBlock(f, frame.pixels, static_cast<int>(bytes))) return false;
+        if (c.bpp == 1 && !ReadFullBlock(f, frame.palette, sizeof frame.palette)) return false;
         c.frames.push_back(std::move(frame));
     }
     return true;

@@ -132,7 +132,10 @@ bool ReadCurrent(File& f, VspData& d) {
     d.tileHeight = h;
     d.tileCount = static_cast<int32_t>(n);
     if (!d.Allocate(bytes)) return false;
-    return f.ReadCompressed(d.pixels.get(), static_cast<int>(bytes));
+    // A block yielding fewer bytes than the tiles need is damage, as a file
+    // that ends early is.
+    int produced = 0;
+    return f.ReadCompressed(d.pixels.get(), static_cast<int>(bytes), &produced) && produced == bytes;
 }
 
 }  // namespace

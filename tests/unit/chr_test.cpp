@@ -369,6 +369,13 @@ TEST_F(ChrTest, RefusedFilesLeaveTheSetAlone) {
     files.push_back(v5(4, 0, 1, 65536, 65536, Block(Bytes(16, 0))));     // overflowing size
     files.push_back(v5(4, 0, 1, 4000, 4000, Block(Bytes(16, 0))));       // more than the block can hold
     files.push_back(v5(1, 0, 1, 2, 2, Block(Bytes(4, 0))));              // palette block missing
+    files.push_back(v5(4, 0, 1, 2, 2, Block(Bytes(15, 0))));             // pixel block one byte short
+    {
+        Bytes shortPalette = v5(1, 0, 1, 1, 1, Block(Bytes(1, 0)));
+        Bytes pal = Block(Bytes(767, 0));
+        shortPalette.insert(shortPalette.end(), pal.begin(), pal.end());
+        files.push_back(shortPalette);                                   // palette block one byte short
+    }
     {
         Bytes s = v5(4, 1, 0, 0, 0, {});
         s[73] = 0xFF, s[74] = 0xFF, s[75] = 0xFF, s[76] = 0x7F;  // script length past the end

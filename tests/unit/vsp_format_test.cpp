@@ -427,6 +427,8 @@ TEST_F(VspFormatTest, ImpossibleSizesAreRefused) {
         f[79] ^= 0xFF, f[80] ^= 0xFF;
         files.push_back(f);
     }
+    files.push_back(V6(4, 16, 16, 2, "", Bytes(1024, 1)));           // block holds one tile of two
+    files.push_back(V6(1, 16, 16, 1, "", Bytes(255, 1)));            // one byte short
     Vsp v;
     Prepare(v);
     Snapshot before(v);
