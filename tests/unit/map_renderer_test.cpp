@@ -230,7 +230,9 @@ protected:
     }
     int LoggedLines(const std::string& text) {
         std::vector<uint8_t> b = ReadBytes("gridlark.log");
-        std::string s(b.begin(), b.end());
+        std::string s;
+        for (uint8_t c : b)
+            if (c != '\r') s += static_cast<char>(c);  // text mode on Windows writes CR LF
         int n = 0;
         for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
         return n;

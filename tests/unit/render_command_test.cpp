@@ -4,8 +4,10 @@
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -241,11 +243,30 @@ TEST_F(RenderCommandTest, PeakMemoryStaysFarBelowThePicture) {
     MakeTileset(vsp, 8);
     ASSERT_TRUE(vsp.Save(dir.File("tiles.vsp").c_str()));
 
-    CliRun r = Cli("render " + Quoted("big.map") + " " + Quoted("big.png"));
-    ASSERT_EQ(r.code, 0) << r.err;
-    rusage usage{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    const int64_t peakBytes = int64_t{usage.ru_maxrss} * 1024;
+    // The child's own high-water mark (VmHWM), sampled while it runs: the
+    // rusage of a child also counts the memory of this test process it was
+    // started from.
+    const std::string mapFile = dir.File("big.map"), pngFile = dir.File("big.png");
+    char* const args[] = {const_cast<char*>(GLK_CLI_PATH), const_cast<char*>("render"), const_cast<char*>(mapFile.c_str()),
+                          const_cast<char*>(pngFile.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, GLK_CLI_PATH, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int64_t peakBytes = 0;
+    int status = 0;
+    for (;;) {
+        std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(proc, line);)
+            if (line.rfind("VmHWM:", 0) == 0) peakBytes = std::max<int64_t>(peakBytes, std::stoll(line.substr(6)) * 1024);
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        usleep(5000);
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(peakBytes, 0);
     const int64_t pictureBytes = int64_t{8192} * 8192 * 4;
     EXPECT_LT(peakBytes, pictureBytes / 8) << "peak " << peakBytes / (1 << 20) << " MB";
     // The file is whole: its header and its last rows.
