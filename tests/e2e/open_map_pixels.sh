@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Opens a map through the editor's own File > Open (Ctrl+O, the file dialog
+# typed into with xdotool) inside a Wine desktop, takes a screenshot and
+# checks the map view's pixels against the map's tiles: the tileset next to
+# the map has one flat colour per tile, so every tile shows as a block of
+# known colour at a known place.
+#
+#   bash tests/e2e/open_map_pixels.sh <absolute build/win64 dir>
+# DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
+set -eu
+bin=$1
+source "$(dirname "$0")/../../scripts/wine-env"
+work=$(mktemp -d)
+pid=
+desktop=(wine explorer /desktop=glke2eopen,800x600)
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/maps" "$work/run"
+shots=${GLK_ROOT}/build/test-logs
+mkdir -p "$shots"
+
+# Little-endian 16- and 32-bit values as bytes.
+u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }
+zeros() { head -c "$1" /dev/zero; }
+text() { printf '%s' "$1"; zeros $(($2 - ${#1})); }   # a text in a fixed field
+
+# Tileset version 2: palette of 6-bit colours, tile count, raw 16 x 16
+# palette-index tiles (tile k all index k), the animation strand table.
+# Index 1 red, 2 green, 3 blue, 4 white: shown as 252 (= 4 x 63) per channel.
+{
+  u16 2
+  printf '\x00\x00\x00\x3f\x00\x00\x00\x3f\x00\x00\x00\x3f\x3f\x3f\x3f'
+  zeros $((768 - 15))
+  u16 5
+  for k in 0 1 2 3 4; do head -c 256 /dev/zero | tr '\0' "\\$(printf %03o $k)"; done
+  zeros 1200
+} >"$work/maps/tiles.vsp"
+
+# The map in the older format, 40 x 30 tiles of one layer: rows 0-7 red in
+# columns 0-11 and green from column 12, rows from 8 on blue, one white tile
+# at column 5, row 3. Every grid is written with literal codes only.
+W=40 H=30
+tile() {  # tile COLUMN ROW
+  if [ "$2" -eq 3 ] && [ "$1" -eq 5 ]; then echo 4
+  elif [ "$2" -ge 8 ]; then echo 3
+  elif [ "$1" -ge 12 ]; then echo 2
+  else echo 1; fi
+}
+{
+  printf 'MAP\xf9\x35\x00'; u32 0
+  text tiles.vsp 60; text "" 60; text 1 20
+  u16 0; u16 0; zeros 51
+  printf '\x01'                                   # one layer
+  printf '\x01\x01\x01\x01'; u16 $W; u16 $H; zeros 4
+  u32 $((W * H * 2))
+  for ((r = 0; r < H; r++)); do for ((c = 0; c < W; c++)); do u16 "$(tile $c $r)"; done; done
+  u32 $((W * H)); zeros $((W * H))                # obstruction
+  u32 $((W * H)); zeros $((W * H))                # zones
+  u32 0; printf '\x00\x00\x00'; u32 0              # zones, sprites, entities, scripts
+} >"$work/maps/level.map"
+
+cd "$work/run"   # the editor writes gridlark.log here, away from the map
+"${desktop[@]}" "$bin/gridlark.exe" &
+pid=$!
+for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
+[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
+sleep 3
+
+# A real click gives the main window (at the desktop's top left) the focus,
+# then the keys go through the accelerators and the file dialog.
+xdotool mousemove 200 8 click 1
+sleep 1
+xdotool key ctrl+o
+sleep 4
+xdotool type --delay 20 "$(winepath -w "$work/maps/level.map")"
+xdotool key Return
+shot="$shots/e2e-open-map.png"
+
+pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
+# The bounding box "WxH+X+Y" of every pixel of one colour.
+box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
+# The map appears once the dialog has closed and the view repainted.
+for _ in $(seq 15); do
+  sleep 1
+  import -window root "$shot"
+  [[ $(box 'rgb(0,0,252)') =~ ^[1-9] ]] && break
+done
+sleep 1
+import -window root "$shot"
+
+fail=0
+check() {  # check WHAT GOT WANT
+  if [ "$2" == "$3" ]; then echo "ok: $1 = $2"; else echo "FAIL: $1 is $2, expected $3"; fail=1; fi
+}
+red=$(box 'rgb(252,0,0)')
+echo "red area: $red"
+if [[ $red =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
+  x0=${BASH_REMATCH[3]} y0=${BASH_REMATCH[4]}
+  # Columns 0-11 and rows 0-7 of 16-pixel tiles: 192 x 128 from the view's corner.
+  check "red area size" "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" "192x128"
+  check "white tile (5,3)" "$(box 'rgb(252,252,252)' | sed 's/+.*//')" "16x16"
+  check "white tile position" "$(pixel $((x0 + 80)) $((y0 + 48)))" "srgb(252,252,252)"
+  check "tile (4,3)" "$(pixel $((x0 + 79)) $((y0 + 48)))" "srgb(252,0,0)"
+  check "tile (6,3)" "$(pixel $((x0 + 96)) $((y0 + 63)))" "srgb(252,0,0)"
+  check "tile (11,0)" "$(pixel $((x0 + 191)) "$y0")" "srgb(252,0,0)"
+  check "tile (12,0)" "$(pixel $((x0 + 192)) "$y0")" "srgb(0,252,0)"
+  check "tile (25,7)" "$(pixel $((x0 + 400)) $((y0 + 127)))" "srgb(0,252,0)"
+  check "tile (0,8)" "$(pixel "$x0" $((y0 + 128)))" "srgb(0,0,252)"
+  check "tile (20,12)" "$(pixel $((x0 + 320)) $((y0 + 200)))" "srgb(0,0,252)"
+else
+  echo "FAIL: no red tiles on the screen"; fail=1
+fi
+
+# The title names the map; closing through it must find the window.
+if ! "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map]"; then
+  echo "FAIL: no window titled 'Gridlark 2.7 - [level.map]'"; fail=1
+  "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7" || true
+fi
+rc=0
+for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || rc=$?; fi
+pid=
+check "exit code" "$rc" 0
+exit $fail
