@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -217,8 +218,10 @@ void PrintRatio(const RatioReporter& rep, const char* label, const char* a, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--write-maps") == 0) {
-        if (!WriteBenchMaps(argv[2], 1024, 1024, 3)) {
+    // --write-maps DIR [CELLS]: the comparison maps, CELLS x CELLS (1024).
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-maps") == 0) {
+        const int cells = argc == 4 ? std::atoi(argv[3]) : 1024;
+        if (cells < 1 || !WriteBenchMaps(argv[2], cells, cells, 3)) {
             fprintf(stderr, "gridlark_bench: cannot write the maps into %s\n", argv[2]);
             return 1;
         }
