@@ -1,7 +1,5 @@
 #include "app/toolbar_state.h"
 
-#include <algorithm>
-
 #include "core/map.h"
 #include "mapview/map_view_logic.h"
 #include "res/resource.h"
