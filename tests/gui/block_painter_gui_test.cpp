@@ -35,7 +35,8 @@ HWND MakeWindow(int clientWidth, int clientHeight) {
         RegisterClassA(&wc);
         registered = true;
     }
-    HWND hwnd = CreateWindowExA(0, "GLKBlockTarget", "blocks", WS_POPUP | WS_VISIBLE, 0, 0, clientWidth,
+    // Topmost, so that no window left by another test covers the pixels read.
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, "GLKBlockTarget", "blocks", WS_POPUP | WS_VISIBLE, 0, 0, clientWidth,
                                 clientHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     UpdateWindow(hwnd);
     return hwnd;
