@@ -17,6 +17,7 @@
 
 #include "core/map.h"
 #include "image/rle.h"
+#include "unit/cli_runner.h"
 #include "unit/map_compare.h"
 #include "unit/test_util.h"
 
@@ -24,39 +25,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class CliTest : public testing::Test {
+class CliTest : public CliFixture {
 protected:
-    TempDir dir;
-
-    void SetUp() override {
-        if (!std::filesystem::exists(GLK_CLI_PATH)) GTEST_SKIP() << "gridlark-cli is not built: " << GLK_CLI_PATH;
-    }
-
-    CliRun Cli(const std::string& args) {
-        std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-        std::string command = "'" + std::string(GLK_CLI_PATH) + "' " + args + " >'" + out + "' 2>'" + err + "'";
-        int status = std::system(command.c_str());
-        CliRun r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
-    }
-
-    std::string Quoted(const std::string& name) { return "'" + dir.File(name) + "'"; }
-
     // A small legacy map: 3 x 2, one layer, one zone, one entity at tile (3, 5).
     std::string WriteLegacy(const std::string& name) {
         ByteWriter b;

@@ -20,24 +20,13 @@
 #include "image/rle.h"
 #include "sprite/chr.h"
 #include "tileset/vsp.h"
+#include "unit/cli_runner.h"
 #include "unit/test_util.h"
 
 namespace {
 
 using Json = nlohmann::json;
 using Bytes = std::vector<uint8_t>;
-
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Hex(const uint8_t* p, size_t n) {
     static const char d[] = "0123456789abcdef";
@@ -62,26 +51,9 @@ Bytes Palette() {
     return p;
 }
 
-class CliTilesTest : public testing::Test {
+class CliTilesTest : public CliFixture {
 protected:
-    TempDir dir;
-
-    void SetUp() override {
-        if (!std::filesystem::exists(GLK_CLI_PATH)) GTEST_SKIP() << "gridlark-cli is not built: " << GLK_CLI_PATH;
-    }
-
-    CliRun Cli(const std::string& args) {
-        std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-        std::string command = "'" + std::string(GLK_CLI_PATH) + "' " + args + " >'" + out + "' 2>'" + err + "'";
-        int status = std::system(command.c_str());
-        CliRun r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
-    }
-
-    std::string Q(const std::string& name) { return "'" + dir.File(name) + "'"; }
+    std::string Q(const std::string& name) { return Quoted(name); }
 
     Json InfoJson(const std::string& name, bool cells = false) {
         CliRun r = Cli("info --json " + std::string(cells ? "--cells " : "") + Q(name));

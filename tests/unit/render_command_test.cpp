@@ -23,14 +23,10 @@
 #include "image/png_io.h"
 #include "mapview/map_renderer.h"
 #include "tileset/vsp.h"
+#include "unit/cli_runner.h"
 #include "unit/test_util.h"
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    std::string err;
-};
 
 // Tile k pixel (u, v): red k * 2, green u * 9, blue v * 13; tile 7 has a
 // transparent left half.
@@ -73,29 +69,7 @@ void MakeMap(Map& map) {
     map.SetVspName("tiles.vsp");
 }
 
-class RenderCommandTest : public testing::Test {
-protected:
-    TempDir dir;
-
-    void SetUp() override {
-        if (!std::filesystem::exists(GLK_CLI_PATH)) GTEST_SKIP() << "gridlark-cli is not built: " << GLK_CLI_PATH;
-    }
-
-    CliRun Cli(const std::string& args) {
-        const std::string err = dir.File("stderr.txt");
-        const std::string command = "'" + std::string(GLK_CLI_PATH) + "' " + args + " >/dev/null 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        CliRun r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(err);
-        std::stringstream s;
-        s << in.rdbuf();
-        r.err = s.str();
-        return r;
-    }
-
-    std::string Quoted(const std::string& name) { return "'" + dir.File(name) + "'"; }
-};
+class RenderCommandTest : public CliFixture {};
 
 // The picture composed here with the renderer: view (0, 0) .. (w, h) as
 // RGBA, alpha 255.
@@ -180,7 +154,7 @@ TEST_F(RenderCommandTest, RefusesBadArgumentsAndFilesWithoutWritingAnything) {
         const char* says;
     };
     const Case cases[] = {
-        {"render " + level, 2, "MAP and OUT.png"},
+        {"render " + level, 2, "missing OUT"},
         {"render " + level + " " + out + " --scroll 5", 2, "--scroll"},
         {"render " + level + " " + out + " --scroll -1,0", 2, "--scroll"},
         {"render " + level + " " + out + " --size 0x10", 2, "--size"},

@@ -10,7 +10,9 @@
 // kCommands in main.cpp.
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include <cxxopts.hpp>
 #include <nlohmann/json.hpp>
 
 namespace cli {
@@ -60,6 +62,12 @@ int RunExportPng(int argc, char** argv);  // vsp_commands.cpp
 int ConvertVspV2(const std::string& in, const std::string& out);
 // Lower-case hex digits of raw bytes, as info --cells prints pixels.
 std::string HexBytes(const unsigned char* bytes, size_t count);
+
+// Parses a command line whose only positional arguments are `names` (all
+// required), adding -h/--help. Returns -1 when the command should go on,
+// else the exit code to return (help shown, or a usage error reported).
+int ParseCommandLine(cxxopts::Options& options, int argc, char** argv, const std::vector<std::string>& names,
+                     cxxopts::ParseResult& result);
 
 // Finds the kind of `file` from its first bytes and name. On failure prints
 // the reason, sets `exitCode` and returns null.

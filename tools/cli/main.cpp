@@ -1,6 +1,7 @@
 // gridlark-cli: inspects, converts and renders the editor's files headlessly,
 // with the same code the editor uses.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,28 +48,6 @@ void PrintUsage(FILE* out) {
           out);
 }
 
-// Parses a command line whose only positional arguments are `names`.
-// Returns -1 when parsing succeeded and the command should go on, else an
-// exit code (help shown, or a usage error reported).
-int Parse(cxxopts::Options& options, int argc, char** argv, const std::vector<std::string>& names,
-          cxxopts::ParseResult& result) {
-    options.add_options()("h,help", "show this help");
-    options.parse_positional(names);
-    try {
-        result = options.parse(argc, argv);
-    } catch (const cxxopts::exceptions::exception& e) {
-        return UsageError(e.what());
-    }
-    if (result.count("help")) {
-        fputs(options.help().c_str(), stdout);
-        return kExitOk;
-    }
-    if (!result.unmatched().empty()) return UsageError("unexpected argument '" + result.unmatched()[0] + "'");
-    for (const std::string& n : names)
-        if (!result.count(n)) return UsageError("missing " + n + " (see --help)");
-    return -1;
-}
-
 int RunInfo(int argc, char** argv) {
     cxxopts::Options options("gridlark-cli info", "Prints a document: a short summary, or JSON.");
     options.positional_help("FILE");
@@ -77,7 +56,7 @@ int RunInfo(int argc, char** argv) {
         ("cells", "also print the grids (tiles of each layer, obstruction, zones) or pixels")
         ("file", "the file to read", cxxopts::value<std::string>());
     cxxopts::ParseResult result;
-    int rc = Parse(options, argc, argv, {"file"}, result);
+    int rc = ParseCommandLine(options, argc, argv, {"file"}, result);
     if (rc >= 0) return rc;
 
     std::string file = result["file"].as<std::string>();
@@ -100,7 +79,7 @@ int RunConvert(int argc, char** argv) {
         ("out", "the file to write", cxxopts::value<std::string>())
         ("v2", "tilesets: write the old format instead (version 3 or 5, 16 x 16 tiles only)");
     cxxopts::ParseResult result;
-    int rc = Parse(options, argc, argv, {"in", "out"}, result);
+    int rc = ParseCommandLine(options, argc, argv, {"in", "out"}, result);
     if (rc >= 0) return rc;
 
     std::string in = result["in"].as<std::string>();
@@ -113,6 +92,28 @@ int RunConvert(int argc, char** argv) {
 }
 
 }  // namespace
+
+int ParseCommandLine(cxxopts::Options& options, int argc, char** argv, const std::vector<std::string>& names,
+          cxxopts::ParseResult& result) {
+    options.add_options()("h,help", "show this help");
+    options.parse_positional(names);
+    try {
+        result = options.parse(argc, argv);
+    } catch (const cxxopts::exceptions::exception& e) {
+        return UsageError(e.what());
+    }
+    if (result.count("help")) {
+        fputs(options.help().c_str(), stdout);
+        return kExitOk;
+    }
+    if (!result.unmatched().empty()) return UsageError("unexpected argument '" + result.unmatched()[0] + "'");
+    for (std::string n : names) {
+        if (result.count(n)) continue;
+        for (char& c : n) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        return UsageError("missing " + n + " (see --help)");
+    }
+    return -1;
+}
 
 const Kind* KindOfFile(const std::string& file, int& exitCode) {
     File f;

@@ -114,22 +114,11 @@ int RunRender(int argc, char** argv) {
         ("size", "picture size WxH in pixels (default: the whole map)", cxxopts::value<std::string>())
         ("hide", "layers to hide, e.g. 2,3 (layers count from 1)", cxxopts::value<std::string>())
         ("overlays", "overlays to draw: any of obstructions,zones,entities", cxxopts::value<std::string>())
-        ("h,help", "show this help")
         ("map", "the map file", cxxopts::value<std::string>())
         ("out", "the PNG file to write", cxxopts::value<std::string>());
-    options.parse_positional({"map", "out"});
     cxxopts::ParseResult result;
-    try {
-        result = options.parse(argc, argv);
-    } catch (const cxxopts::exceptions::exception& e) {
-        return UsageError(e.what());
-    }
-    if (result.count("help")) {
-        fputs(options.help().c_str(), stdout);
-        return kExitOk;
-    }
-    if (!result.unmatched().empty()) return UsageError("unexpected argument '" + result.unmatched()[0] + "'");
-    if (!result.count("map") || !result.count("out")) return UsageError("render needs MAP and OUT.png (see --help)");
+    int rc = ParseCommandLine(options, argc, argv, {"map", "out"}, result);
+    if (rc >= 0) return rc;
     const std::string mapFile = result["map"].as<std::string>();
     const std::string outFile = result["out"].as<std::string>();
 

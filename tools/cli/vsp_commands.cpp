@@ -131,27 +131,15 @@ int RunExportPng(int argc, char** argv) {
                              "export does; the cells after the last tile are opaque green.");
     options.positional_help("VSP OUT.png");
     options.add_options()
-        ("h,help", "show this help")
         ("vsp", "the tileset to read", cxxopts::value<std::string>())
         ("out", "the PNG file to write", cxxopts::value<std::string>());
-    options.parse_positional({"vsp", "out"});
     cxxopts::ParseResult result;
-    try {
-        result = options.parse(argc, argv);
-    } catch (const cxxopts::exceptions::exception& e) {
-        return UsageError(e.what());
-    }
-    if (result.count("help")) {
-        fputs(options.help().c_str(), stdout);
-        return kExitOk;
-    }
-    if (!result.unmatched().empty()) return UsageError("unexpected argument '" + result.unmatched()[0] + "'");
-    if (!result.count("vsp") || !result.count("out")) return UsageError("missing VSP or OUT.png (see --help)");
+    int rc = ParseCommandLine(options, argc, argv, {"vsp", "out"}, result);
+    if (rc >= 0) return rc;
 
     std::string in = result["vsp"].as<std::string>();
     std::string out = result["out"].as<std::string>();
     Vsp v;
-    int rc = kExitOk;
     if (!LoadVsp(in, v, rc)) return rc;
     if (v.tileCount == 0) return FileError(in, "the tileset has no tiles to export");
     if (!ExportTileSheet(v, out.c_str())) return FileError(out, "cannot write the file (or the sheet is too large)");
