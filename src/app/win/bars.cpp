@@ -20,8 +20,10 @@ void MainWindow::CreateBars() {
             buttons[i].fsStyle = BTNS_BUTTON;
         }
     }
-    // The strip is handed over as a loaded bitmap.
-    HBITMAP strip = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR));
+    // The strip is handed over as a loaded bitmap. Mapping its grey
+    // background to the button face lets the pictures sit on the bar
+    // without grey squares (the toolbar no longer keys the grey itself).
+    HBITMAP strip = CreateMappedBitmap(instance, IDB_TOOLBAR, 0, nullptr, 0);
     toolbar = CreateToolbarEx(hwnd, WS_CHILD | WS_VISIBLE, IDC_TOOLBAR, TBIMG_COUNT, nullptr,
                               reinterpret_cast<UINT_PTR>(strip), buttons, kToolbarEntries, 16, 16, 16, 16,
                               sizeof(TBBUTTON));
