@@ -89,14 +89,7 @@ Bytes V4(int w, int h, const std::vector<uint16_t>& codedWords, int n, const uin
     return b.bytes;
 }
 
-Bytes Block(const Bytes& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(size);
-    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    ByteWriter w;
-    w.U32(static_cast<uint32_t>(size)).Raw(packed.data(), size);
-    return w.bytes;
-}
+Bytes Block(const Bytes& raw) { return ByteWriter().Block(raw).bytes; }
 
 class ChrTest : public testing::Test {
 protected:

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -484,27 +483,8 @@ TEST_F(LegacyHostileTest, RandomDamageNeverBreaksTheReader) {
     f.offsets = {0, 2};
     f.scriptTexts = TextBytes("L1R2");
     Bytes full = f.Build();
-    std::mt19937 rng(7);
     static const Map original = Distinct();
-    for (int round = 0; round < 600; ++round) {
-        Bytes file = full;
-        int flips = 1 + static_cast<int>(rng() % 4);
-        for (int k = 0; k < flips; ++k) file[rng() % file.size()] = static_cast<uint8_t>(rng());
-        WriteBytes(path, file);
-        Map m = original;
-        if (!m.Load(path.c_str())) {
-            ExpectSameMap(m, original);
-        } else {
-            size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
-            ASSERT_GE(m.layerCount, 1);
-            ASSERT_EQ(m.layers.size(), static_cast<size_t>(m.layerCount));
-            for (const auto& grid : m.layers) ASSERT_EQ(grid.size(), cells);
-            ASSERT_EQ(m.obstruction.size(), cells);
-            ASSERT_EQ(m.zoneMap.size(), cells);
-            ASSERT_EQ(m.entities.size(), static_cast<size_t>(m.entityCount));
-        }
-        if (HasFailure()) break;
-    }
+    ExpectRandomDamageHandled(full, path, original, 7);
 }
 
 TEST_F(LegacyHostileTest, EveryTruncationIsRefused) {

@@ -2,7 +2,12 @@
 // Field-by-field comparison of two maps for the map tests.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "core/map.h"
+#include "unit/test_util.h"
 
 inline void ExpectSameZone(const Zone& a, const Zone& b) {
     EXPECT_STREQ(a.name.text, b.name.text);
@@ -75,5 +80,34 @@ inline void ExpectSameMap(const Map& a, const Map& b, bool transparency = true) 
     for (size_t i = 0; i < a.entities.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "entity " << i);
         ExpectSameEntity(a.entities[i], b.entities[i]);
+    }
+}
+
+// Loads `rounds` copies of a valid map file with a few random bytes changed
+// each: every copy is either refused with the map left as it was, or loads
+// into a map whose grids and lists fit its sizes.
+inline void ExpectRandomDamageHandled(const std::vector<uint8_t>& full, const std::string& path, const Map& original,
+                                      unsigned seed, int rounds = 600) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<uint8_t> file = full;
+        int flips = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < flips; ++k) file[rng() % file.size()] = static_cast<uint8_t>(rng());
+        WriteBytes(path, file);
+        Map m = original;
+        if (!m.Load(path.c_str())) {
+            ExpectSameMap(m, original);
+        } else {
+            size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+            ASSERT_GE(m.layerCount, 1);
+            ASSERT_EQ(m.layers.size(), static_cast<size_t>(m.layerCount));
+            ASSERT_EQ(m.layerInfo.size(), static_cast<size_t>(m.layerCount));
+            for (const auto& grid : m.layers) ASSERT_EQ(grid.size(), cells);
+            ASSERT_EQ(m.obstruction.size(), cells);
+            ASSERT_EQ(m.zoneMap.size(), cells);
+            ASSERT_EQ(m.entities.size(), static_cast<size_t>(m.entityCount));
+            for (const LayerInfo& l : m.layerInfo) ASSERT_TRUE(l.divX != 0 && l.divY != 0);
+        }
+        if (testing::Test::HasFailure()) return;
     }
 }

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,7 @@ using Bytes = std::vector<uint8_t>;
 const Bytes kSignature{0x4D, 0x41, 0x50, 0xF9, 0x36, 0x00};
 
 // A compressed block as another writer might make it (a finished stream).
-Bytes Block(const void* data, size_t size) {
-    uLongf room = compressBound(static_cast<uLong>(size));
-    Bytes packed(room);
-    compress(packed.data(), &room, static_cast<const Bytef*>(data), static_cast<uLong>(size));
-    packed.resize(room);
-    ByteWriter w;
-    w.U32(static_cast<uint32_t>(packed.size())).Raw(packed.data(), packed.size());
-    return w.bytes;
-}
+Bytes Block(const void* data, size_t size) { return ByteWriter().Block(data, size).bytes; }
 
 Bytes Inflate(const uint8_t* data, size_t size, size_t expect) {
     Bytes out(expect + 16);
@@ -392,29 +383,8 @@ TEST_F(MapFormatTest, EveryTruncationIsRefused) {
 // the map alone, or yields a map whose grids and lists fit its sizes.
 TEST_F(MapFormatTest, RandomDamageNeverBreaksTheLoader) {
     Bytes full = CurrentFile().Build();
-    std::mt19937 rng(99);
     static const Map original = Distinct();
-    for (int round = 0; round < 600; ++round) {
-        Bytes file = full;
-        int flips = 1 + static_cast<int>(rng() % 4);
-        for (int k = 0; k < flips; ++k) file[rng() % file.size()] = static_cast<uint8_t>(rng());
-        WriteBytes(path, file);
-        Map m = original;
-        if (!m.Load(path.c_str())) {
-            ExpectSameMap(m, original);
-        } else {
-            size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
-            ASSERT_GE(m.layerCount, 1);
-            ASSERT_EQ(m.layers.size(), static_cast<size_t>(m.layerCount));
-            ASSERT_EQ(m.layerInfo.size(), static_cast<size_t>(m.layerCount));
-            for (const auto& grid : m.layers) ASSERT_EQ(grid.size(), cells);
-            ASSERT_EQ(m.obstruction.size(), cells);
-            ASSERT_EQ(m.zoneMap.size(), cells);
-            ASSERT_EQ(m.entities.size(), static_cast<size_t>(m.entityCount));
-            for (const LayerInfo& l : m.layerInfo) ASSERT_TRUE(l.divX != 0 && l.divY != 0);
-        }
-        if (HasFailure()) break;
-    }
+    ExpectRandomDamageHandled(full, path, original, 99);
 }
 
 TEST_F(MapFormatTest, DamagedBlocksAreRefused) {

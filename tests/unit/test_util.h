@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the unit tests: a scratch folder that is removed
 // afterwards, and whole-file byte access.
+#include <zlib.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -53,4 +55,13 @@ public:
     // A length-prefixed string.
     ByteWriter& Str(const std::string& s) { U32(static_cast<uint32_t>(s.size())); return Text(s); }
     ByteWriter& Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); return *this; }
+    // A compressed block as another writer might make it: the 32-bit size,
+    // then a finished zlib stream of the data.
+    ByteWriter& Block(const void* data, size_t size) {
+        uLongf room = compressBound(static_cast<uLong>(size));
+        std::vector<uint8_t> packed(room);
+        compress(packed.data(), &room, static_cast<const Bytef*>(data), static_cast<uLong>(size));
+        return U32(static_cast<uint32_t>(room)).Raw(packed.data(), room);
+    }
+    ByteWriter& Block(const std::vector<uint8_t>& raw) { return Block(raw.data(), raw.size()); }
 };

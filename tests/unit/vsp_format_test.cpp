@@ -64,14 +64,7 @@ Bytes V5(const std::vector<uint16_t>& codedWords, int n) {
     return w.bytes;
 }
 
-Bytes Block(const Bytes& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(size);
-    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    ByteWriter w;
-    w.U32(static_cast<uint32_t>(size)).Raw(packed.data(), size);
-    return w.bytes;
-}
+Bytes Block(const Bytes& raw) { return ByteWriter().Block(raw).bytes; }
 
 Bytes V6(uint8_t bpp, int w, int h, uint32_t n, const std::string& desc, const Bytes& pixels) {
     ByteWriter b;
