@@ -423,13 +423,8 @@ protected:
     }
     void ExpectRefused(const Bytes& file, const std::string& what) {
         SCOPED_TRACE(what);
-        WriteBytes(path, file);
         static const Map original = Distinct();
-        Map m = original;
-        std::string why;
-        EXPECT_FALSE(m.Load(path.c_str(), &why));
-        EXPECT_FALSE(why.empty());
-        ExpectSameMap(m, original);
+        ExpectLoadRefused(file, path, original);
     }
 };
 

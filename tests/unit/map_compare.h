@@ -111,3 +111,14 @@ inline void ExpectRandomDamageHandled(const std::vector<uint8_t>& full, const st
         if (testing::Test::HasFailure()) return;
     }
 }
+
+// Writes `file` to `path` and expects Load to refuse it with a reason,
+// leaving `original` as it was.
+inline void ExpectLoadRefused(const std::vector<uint8_t>& file, const std::string& path, const Map& original) {
+    WriteBytes(path, file);
+    Map m = original;
+    std::string why;
+    EXPECT_FALSE(m.Load(path.c_str(), &why));
+    EXPECT_FALSE(why.empty());
+    ExpectSameMap(m, original);
+}

@@ -95,13 +95,8 @@ protected:
 
     void ExpectRefused(const Bytes& file, const char* what) {
         SCOPED_TRACE(what);
-        WriteBytes(path, file);
         static const Map original = Distinct();
-        Map m = original;
-        std::string why;
-        EXPECT_FALSE(m.Load(path.c_str(), &why));
-        EXPECT_FALSE(why.empty());
-        ExpectSameMap(m, original);
+        ExpectLoadRefused(file, path, original);
     }
 };
 
