@@ -1,8 +1,7 @@
-# Application shell: logging, engine configuration, main window, commands.
+# Application shell: engine configuration, file flows, main window, commands.
 list(APPEND GLK_CORE_SOURCES
   src/app/engine_config.cpp
   src/app/file_names.cpp
-  src/app/log.cpp
   src/app/map_files.cpp
   src/app/status_text.cpp
   src/app/toolbar_state.cpp
@@ -11,13 +10,11 @@ list(APPEND GLK_WIN_SOURCES
   src/app/win/bars.cpp
   src/app/win/commands.cpp
   src/app/win/config_dlg.cpp
-  src/app/win/dialog.cpp
   src/app/win/main_window.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
   tests/unit/file_names_test.cpp
-  tests/unit/log_test.cpp
   tests/unit/map_files_test.cpp
   tests/unit/status_text_test.cpp
 )

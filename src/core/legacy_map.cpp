@@ -10,7 +10,7 @@
 #include "core/file.h"
 #include "core/legacy_map.h"
 #include "core/map.h"
-#include "image/rle.h"
+#include "core/rle.h"
 
 namespace {
 

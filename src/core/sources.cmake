@@ -1,17 +1,21 @@
-# Document core: file stream, alias table, fixed string, maps.
+# Document core: file stream, alias table, fixed string, logging, run-length codecs, maps.
 list(APPEND GLK_CORE_SOURCES
   src/core/file.cpp
   src/core/fixed_string.cpp
   src/core/format_text.cpp
   src/core/legacy_map.cpp
+  src/core/log.cpp
   src/core/map.cpp
   src/core/map_format.cpp
+  src/core/rle.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/cli_test.cpp
   tests/unit/file_test.cpp
   tests/unit/fixed_string_test.cpp
   tests/unit/legacy_map_test.cpp
+  tests/unit/log_test.cpp
   tests/unit/map_format_test.cpp
   tests/unit/map_test.cpp
+  tests/unit/rle_test.cpp
 )

@@ -4,6 +4,7 @@ list(APPEND GLK_CORE_SOURCES
   src/dialogs/new_map_fields.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/dialogs/win/dialog.cpp
   src/dialogs/win/new_map_dlg.cpp
 )
 list(APPEND GLK_UNIT_TESTS

@@ -1,6 +1,5 @@
 # image
 list(APPEND GLK_CORE_SOURCES
-  src/image/rle.cpp
   src/image/image.cpp
   src/image/png_io.cpp
   src/image/block_painter.cpp
@@ -11,7 +10,6 @@ list(APPEND GLK_WIN_SOURCES
   src/image/win/window_block_painter.cpp
 )
 list(APPEND GLK_UNIT_TESTS
-  tests/unit/rle_test.cpp
   tests/unit/image_test.cpp
   tests/unit/png_test.cpp
   tests/unit/block_painter_test.cpp

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "core/map.h"
 #include "tileset/vsp.h"
 

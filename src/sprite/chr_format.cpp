@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/file.h"
-#include "image/rle.h"
+#include "core/rle.h"
 #include "sprite/chr.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "core/file.h"
-#include "image/rle.h"
+#include "core/rle.h"
 #include "tileset/vsp.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/win/main_window.h"
 #include "gui/harness.h"
 #include "res/resource.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/rle.h"
+#include "core/rle.h"
 #include "sprite/chr.h"
 #include "unit/test_util.h"
 

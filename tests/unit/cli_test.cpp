@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/map.h"
-#include "image/rle.h"
+#include "core/rle.h"
 #include "unit/cli_runner.h"
 #include "unit/map_compare.h"
 #include "unit/test_util.h"

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "image/png_io.h"
-#include "image/rle.h"
+#include "core/rle.h"
 #include "sprite/chr.h"
 #include "tileset/vsp.h"
 #include "unit/cli_runner.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/map.h"
-#include "image/rle.h"
+#include "core/rle.h"
 #include "unit/map_compare.h"
 #include "unit/test_util.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "unit/test_util.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/map_files.h"
 #include "core/map.h"
 #include "tileset/vsp.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "core/map.h"
 #include "mapview/map_renderer.h"
 #include "tileset/vsp.h"

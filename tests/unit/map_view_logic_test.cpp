@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "core/map.h"
 #include "mapview/map_view_logic.h"
 #include "tileset/vsp.h"

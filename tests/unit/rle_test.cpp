@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "image/rle.h"
+#include "core/rle.h"
 
 namespace {
 

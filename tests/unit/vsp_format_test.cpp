@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "image/rle.h"
+#include "core/log.h"
+#include "core/rle.h"
 #include "tileset/vsp.h"
 #include "unit/test_util.h"
 

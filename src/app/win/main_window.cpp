@@ -4,7 +4,7 @@
 
 #include "app/engine_config.h"
 #include "app/file_names.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "core/format_text.h"
 #include "res/resource.h"
 

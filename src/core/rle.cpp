@@ -1,4 +1,4 @@
-#include "image/rle.h"
+#include "core/rle.h"
 
 #include <algorithm>
 #include <cstring>

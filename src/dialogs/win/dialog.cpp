@@ -1,4 +1,4 @@
-#include "app/win/dialog.h"
+#include "dialogs/win/dialog.h"
 
 #include "dialogs/dialog_fields.h"
 
