@@ -4,6 +4,7 @@ list(APPEND GLK_CORE_SOURCES
   src/image/png_io.cpp
   src/image/block_painter.cpp
   src/image/png_stream_writer.cpp
+  src/image/pixel_editor.cpp
 )
 list(APPEND GLK_WIN_SOURCES
   src/image/win/dib_surface.cpp
@@ -14,6 +15,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/png_test.cpp
   tests/unit/block_painter_test.cpp
   tests/unit/png_stream_writer_test.cpp
+  tests/unit/pixel_editor_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/block_painter_gui_test.cpp

@@ -3,6 +3,7 @@ list(APPEND GLK_CORE_SOURCES
   src/tileset/vsp.cpp
   src/tileset/vsp_format.cpp
   src/tileset/tile_sheet.cpp
+  src/tileset/tile_editor.cpp
 )
 list(APPEND GLK_WIN_SOURCES
 )
@@ -10,6 +11,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/vsp_test.cpp
   tests/unit/vsp_format_test.cpp
   tests/unit/cli_tiles_test.cpp
+  tests/unit/tile_editor_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
 )
