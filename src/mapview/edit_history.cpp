@@ -1,0 +1,405 @@
+#include "mapview/edit_history.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+namespace {
+
+// One changed cell and the value it does not hold now (before the change
+// while applied, after it while undone).
+struct Cell {
+    int32_t grid;
+    uint32_t index;
+    uint32_t other;
+};
+
+// Consecutive cell changes of a step; undone in reverse order so that a
+// cell changed twice in one stroke gets its first value back.
+struct Cells {
+    std::vector<Cell> cells;
+};
+
+struct ZoneRecord {
+    int index;
+    Zone other;
+};
+
+// A zone record that a store appended; held here while undone.
+struct ZoneAppend {
+    Zone zone;
+    bool applied = true;
+};
+
+struct EntityRecord {
+    int index;
+    Entity other;
+};
+
+// An entity inserted (`inserted` true) or erased at `index`; the record is
+// held here while it is not in the map.
+struct EntityPresence {
+    int index;
+    bool inserted;
+    Entity entity;
+    bool applied = true;
+};
+
+struct LayerRecord {
+    int layer;
+    LayerInfo other;
+};
+
+struct Names {
+    FixedString vsp;
+    FixedString music;
+    FixedString render;
+};
+
+// Every grid and size of the map: the other shape around a resize.
+struct Shape {
+    std::vector<LayerInfo> layerInfo;
+    std::vector<std::vector<uint32_t>> layers;
+    int32_t layerCount = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> obstruction;
+    std::vector<uint32_t> zoneMap;
+};
+
+// One appended layer, held here while undone, and the visibility flag its
+// index had before (a new layer starts hidden).
+struct LayerAppend {
+    std::vector<uint32_t> grid;
+    LayerInfo info;
+    bool applied = true;
+    size_t visibleSize = 0;
+    bool visibleFlag = false;
+};
+
+using Action = std::variant<Cells, ZoneRecord, ZoneAppend, EntityRecord, EntityPresence, LayerRecord, Names, Shape,
+                            LayerAppend>;
+
+// Hides the layer an AddLayer appended, making room for its flag.
+void HideNewLayer(std::vector<bool>& visible, size_t layer) {
+    if (visible.size() <= layer) visible.resize(layer + 1, false);
+    visible[layer] = false;
+}
+
+void SwapCell(Map& map, Cell& c) {
+    if (c.grid == HISTORY_OBSTRUCTION) {
+        if (c.index >= map.obstruction.size()) return;
+        uint32_t now = map.obstruction[c.index];
+        map.obstruction[c.index] = static_cast<uint8_t>(c.other);
+        c.other = now;
+    } else if (c.grid == HISTORY_ZONES) {
+        if (c.index >= map.zoneMap.size()) return;
+        std::swap(map.zoneMap[c.index], c.other);
+    } else {
+        if (c.grid < 0 || static_cast<size_t>(c.grid) >= map.layers.size()) return;
+        auto& grid = map.layers[static_cast<size_t>(c.grid)];
+        if (c.index >= grid.size()) return;
+        std::swap(grid[c.index], c.other);
+    }
+}
+
+void SwapShape(Map& map, Shape& s) {
+    std::swap(map.layerInfo, s.layerInfo);
+    std::swap(map.layers, s.layers);
+    std::swap(map.layerCount, s.layerCount);
+    std::swap(map.width, s.width);
+    std::swap(map.height, s.height);
+    std::swap(map.obstruction, s.obstruction);
+    std::swap(map.zoneMap, s.zoneMap);
+}
+
+// Applies (forward) or takes back (!forward) one action.
+void Run(Action& action, Map& map, std::vector<bool>& visible, bool forward) {
+    if (auto* a = std::get_if<Cells>(&action)) {
+        if (forward) {
+            for (Cell& c : a->cells) SwapCell(map, c);
+        } else {
+            for (auto it = a->cells.rbegin(); it != a->cells.rend(); ++it) SwapCell(map, *it);
+        }
+    } else if (auto* a = std::get_if<ZoneRecord>(&action)) {
+        if (a->index >= 0 && a->index < map.ZoneCount()) std::swap(map.zones[static_cast<size_t>(a->index)], a->other);
+    } else if (auto* a = std::get_if<ZoneAppend>(&action)) {
+        if (forward && !a->applied) {
+            map.zones.push_back(a->zone);
+        } else if (!forward && a->applied && !map.zones.empty()) {
+            a->zone = map.zones.back();
+            map.zones.pop_back();
+        }
+        a->applied = forward;
+    } else if (auto* a = std::get_if<EntityRecord>(&action)) {
+        if (a->index >= 0 && static_cast<size_t>(a->index) < map.entities.size()) {
+            std::swap(map.entities[static_cast<size_t>(a->index)], a->other);
+        }
+    } else if (auto* a = std::get_if<EntityPresence>(&action)) {
+        // Present after this action when inserted and applied, or erased and
+        // taken back.
+        bool present = a->inserted == forward;
+        size_t at = static_cast<size_t>(a->index);
+        if (present && at <= map.entities.size()) {
+            map.entities.insert(map.entities.begin() + a->index, a->entity);
+        } else if (!present && at < map.entities.size()) {
+            a->entity = map.entities[at];
+            map.entities.erase(map.entities.begin() + a->index);
+        }
+        map.entityCount = static_cast<int32_t>(map.entities.size());
+        a->applied = forward;
+    } else if (auto* a = std::get_if<LayerRecord>(&action)) {
+        if (a->layer >= 0 && static_cast<size_t>(a->layer) < map.layerInfo.size()) {
+            std::swap(map.layerInfo[static_cast<size_t>(a->layer)], a->other);
+        }
+    } else if (auto* a = std::get_if<Names>(&action)) {
+        std::swap(map.vspName, a->vsp);
+        std::swap(map.musicName, a->music);
+        std::swap(map.renderString, a->render);
+    } else if (auto* a = std::get_if<Shape>(&action)) {
+        SwapShape(map, *a);
+    } else if (auto* a = std::get_if<LayerAppend>(&action)) {
+        if (forward && !a->applied) {
+            map.layers.push_back(std::move(a->grid));
+            map.layerInfo.push_back(a->info);
+            map.layerCount = static_cast<int32_t>(map.layers.size());
+            HideNewLayer(visible, map.layers.size() - 1);
+        } else if (!forward && a->applied && !map.layers.empty()) {
+            size_t layer = map.layers.size() - 1;
+            if (a->visibleSize <= layer) {
+                visible.resize(a->visibleSize);
+            } else {
+                visible[layer] = a->visibleFlag;
+            }
+            a->grid = std::move(map.layers.back());
+            a->info = map.layerInfo.back();
+            map.layers.pop_back();
+            map.layerInfo.pop_back();
+            map.layerCount = static_cast<int32_t>(map.layers.size());
+        }
+        a->applied = forward;
+    }
+}
+
+size_t ShapeBytes(const Shape& s) {
+    size_t bytes = sizeof(Shape) + s.layerInfo.size() * sizeof(LayerInfo) + s.obstruction.size() +
+                   s.zoneMap.size() * sizeof(uint32_t);
+    for (const auto& grid : s.layers) bytes += grid.size() * sizeof(uint32_t) + sizeof(grid);
+    return bytes;
+}
+
+}  // namespace
+
+struct EditHistory::Step {
+    std::vector<Action> actions;
+    // What the step's records take, cell lists counted at their final size.
+    size_t bytes = 0;
+
+    void Add(Action action, size_t size) {
+        actions.push_back(std::move(action));
+        bytes += size;
+    }
+    // Appends a cell change to the last action when that is a cell list.
+    void AddCell(int32_t grid, uint32_t index, uint32_t before) {
+        if (actions.empty() || !std::holds_alternative<Cells>(actions.back())) actions.emplace_back(Cells{});
+        std::get<Cells>(actions.back()).cells.push_back({grid, index, before});
+        bytes += sizeof(Cell);
+    }
+};
+
+EditHistory::EditHistory(size_t budget) : budget_(budget) {}
+EditHistory::~EditHistory() = default;
+
+void EditHistory::Clear() {
+    steps_.clear();
+    open_.reset();
+    depth_ = 0;
+    implicit_ = false;
+    position_ = 0;
+    saved_ = 0;
+    bytes_ = 0;
+}
+
+void EditHistory::BeginStep() {
+    if (depth_++ == 0) open_ = std::make_unique<Step>();
+}
+
+void EditHistory::EndStep() {
+    if (depth_ == 0) return;
+    if (--depth_ > 0) return;
+    std::unique_ptr<Step> step = std::move(open_);
+    if (!step || step->actions.empty()) return;
+    // A new edit makes the undone steps unreachable, the saved one among them.
+    while (steps_.size() > position_) {
+        bytes_ -= steps_.back()->bytes;
+        steps_.pop_back();
+    }
+    if (saved_ > static_cast<std::ptrdiff_t>(position_)) saved_ = -1;
+    bytes_ += step->bytes;
+    steps_.push_back(std::move(step));
+    position_ = steps_.size();
+    Trim();
+}
+
+void EditHistory::Trim() {
+    size_t drop = 0;
+    size_t bytes = bytes_;
+    while (drop < steps_.size() && bytes > budget_) bytes -= steps_[drop++]->bytes;
+    if (drop == 0) return;
+    steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(drop));
+    bytes_ = bytes;
+    position_ -= drop;
+    saved_ = saved_ >= static_cast<std::ptrdiff_t>(drop) ? saved_ - static_cast<std::ptrdiff_t>(drop) : -1;
+}
+
+EditHistory::Step& EditHistory::Open() {
+    if (depth_ == 0) {
+        BeginStep();
+        implicit_ = true;
+    }
+    return *open_;
+}
+
+void EditHistory::CloseImplicit() {
+    if (implicit_) {
+        implicit_ = false;
+        EndStep();
+    }
+}
+
+void EditHistory::SetTile(Map& map, int x, int y, int layer, uint32_t tile) {
+    if (layer < 0 || layer >= map.layerCount || x < 0 || y < 0 || x >= map.width || y >= map.height) return;
+    uint32_t before = map.GetTile(x, y, layer);
+    if (before == tile) return;
+    Open().AddCell(layer, static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x),
+                   before);
+    map.SetTile(x, y, layer, tile);
+    CloseImplicit();
+}
+
+void EditHistory::SetObstruction(Map& map, int x, int y, uint8_t flag) {
+    if (x < 0 || y < 0 || x >= map.width || y >= map.height) return;
+    size_t at = static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x);
+    uint8_t before = map.obstruction[at];
+    uint8_t after = flag == 1 ? 1 : 0;
+    if (before == after) return;
+    Open().AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(at), before);
+    map.SetObstruction(x, y, flag);
+    CloseImplicit();
+}
+
+void EditHistory::SetZone(Map& map, int x, int y, uint32_t zone) {
+    if (x < 0 || y < 0 || x >= map.width || y >= map.height) return;
+    uint32_t before = map.GetZone(x, y);
+    if (before == zone) return;
+    Open().AddCell(HISTORY_ZONES, static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x),
+                   before);
+    map.SetZone(x, y, zone);
+    CloseImplicit();
+}
+
+void EditHistory::SetZoneInfo(Map& map, const Zone& zone, int index) {
+    int count = map.ZoneCount();
+    if (index >= 0 && index < count) {
+        Open().Add(ZoneRecord{index, map.zones[static_cast<size_t>(index)]}, sizeof(ZoneRecord));
+        map.SetZoneInfo(zone, index);
+    } else {
+        map.SetZoneInfo(zone, index);
+        if (map.ZoneCount() == count) return;  // an empty record past the end is not stored
+        Open().Add(ZoneAppend{}, sizeof(ZoneAppend));
+    }
+    CloseImplicit();
+}
+
+void EditHistory::SetEntity(Map& map, const Entity& entity, int index) {
+    if (index < 0 || index >= map.entityCount || static_cast<size_t>(index) >= map.entities.size()) return;
+    Open().Add(EntityRecord{index, map.entities[static_cast<size_t>(index)]}, sizeof(EntityRecord));
+    map.SetEntity(entity, index);
+    CloseImplicit();
+}
+
+int EditHistory::AddEntity(Map& map, int x, int y) {
+    int index = map.AddEntity(x, y);
+    Open().Add(EntityPresence{index, true, Entity{}}, sizeof(EntityPresence));
+    CloseImplicit();
+    return index;
+}
+
+void EditHistory::DeleteEntity(Map& map, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= map.entities.size()) return;
+    Open().Add(EntityPresence{index, false, map.entities[static_cast<size_t>(index)]}, sizeof(EntityPresence));
+    map.DeleteEntity(index);
+    CloseImplicit();
+}
+
+void EditHistory::SetLayerInfo(Map& map, const LayerInfo& info, int layer) {
+    if (layer < 0 || static_cast<size_t>(layer) >= map.layerInfo.size()) return;
+    Open().Add(LayerRecord{layer, map.layerInfo[static_cast<size_t>(layer)]}, sizeof(LayerRecord));
+    map.SetLayerInfo(info, layer);
+    CloseImplicit();
+}
+
+void EditHistory::SetNames(Map& map, const char* vsp, const char* music, const char* render) {
+    Names before{map.vspName, map.musicName, map.renderString};
+    map.SetVspName(vsp);
+    map.SetMusicName(music);
+    map.SetRenderString(render);
+    if (before.vsp == map.vspName && before.music == map.musicName && before.render == map.renderString) return;
+    Open().Add(std::move(before), sizeof(Names));
+    CloseImplicit();
+}
+
+bool EditHistory::Resize(Map& map, int32_t width, int32_t height) {
+    if (width == map.width && height == map.height) return true;
+    Shape before{map.layerInfo, map.layers, map.layerCount, map.width, map.height, map.obstruction, map.zoneMap};
+    if (!map.Resize(width, height)) return false;
+    size_t bytes = ShapeBytes(before);
+    Open().Add(std::move(before), bytes);
+    CloseImplicit();
+    return true;
+}
+
+bool EditHistory::AddLayer(Map& map, std::vector<bool>& visible) {
+    if (!map.AddLayer()) return false;
+    size_t layer = map.layers.size() - 1;
+    LayerAppend added;
+    added.visibleSize = visible.size();
+    added.visibleFlag = layer < visible.size() && visible[layer];
+    HideNewLayer(visible, layer);
+    Open().Add(std::move(added), sizeof(LayerAppend) + map.layers[layer].size() * sizeof(uint32_t));
+    CloseImplicit();
+    return true;
+}
+
+bool EditHistory::Undo(Map& map, std::vector<bool>& visible) {
+    if (depth_ > 0) {
+        depth_ = 1;
+        EndStep();
+    }
+    implicit_ = false;
+    if (position_ == 0) return false;
+    Step& step = *steps_[--position_];
+    for (auto it = step.actions.rbegin(); it != step.actions.rend(); ++it) Run(*it, map, visible, false);
+    return true;
+}
+
+bool EditHistory::Redo(Map& map, std::vector<bool>& visible) {
+    if (depth_ > 0) {
+        depth_ = 1;
+        EndStep();
+    }
+    implicit_ = false;
+    if (position_ >= steps_.size()) return false;
+    Step& step = *steps_[position_++];
+    for (Action& action : step.actions) Run(action, map, visible, true);
+    return true;
+}
+
+void EditHistory::MarkSaved() {
+    saved_ = static_cast<std::ptrdiff_t>(position_);
+}
+
+bool EditHistory::Modified() const {
+    if (open_ && !open_->actions.empty()) return true;
+    return saved_ != static_cast<std::ptrdiff_t>(position_);
+}

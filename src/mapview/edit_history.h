@@ -1,0 +1,94 @@
+#pragma once
+// Undo and redo of map edits. Every change of the map document goes through
+// an EditHistory, which makes the change and remembers what it replaced: the
+// old values of the cells a stroke touched, the records a dialog replaced,
+// the grids a resize cut. A step is everything between BeginStep and EndStep
+// (one stroke, one dialog store); Undo and Redo swap a whole step back and
+// forth, so each action keeps only "the other value" and costs what it
+// changed, never a copy of the map.
+//
+// The history also knows whether the map differs from what was last saved:
+// a save marks the current position, and undoing back to it makes the map
+// unmodified again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/map.h"
+
+// Grid numbers of a cell change besides the tile layers 0, 1, ...
+constexpr int HISTORY_OBSTRUCTION = -1;
+constexpr int HISTORY_ZONES = -2;
+
+class EditHistory {
+public:
+    // The memory the kept steps may take; the oldest steps go beyond it.
+    static constexpr size_t kDefaultBudget = size_t{256} << 20;
+
+    explicit EditHistory(size_t budget = kDefaultBudget);
+    ~EditHistory();
+    EditHistory(const EditHistory&) = delete;
+    EditHistory& operator=(const EditHistory&) = delete;
+
+    // Forgets every step; the map counts as saved (New Map, Open Map).
+    void Clear();
+
+    // Opens a step; the changes below join it until EndStep. Nested calls
+    // join the outer step. A change made with no step open is a step of its
+    // own.
+    void BeginStep();
+    // Closes the step. A step that changed nothing is dropped; any other
+    // clears the redo list.
+    void EndStep();
+    bool StepOpen() const { return depth_ > 0; }
+
+    // The map operations, recorded. Writes that change nothing are not.
+    void SetTile(Map& map, int x, int y, int layer, uint32_t tile);
+    void SetObstruction(Map& map, int x, int y, uint8_t flag);
+    void SetZone(Map& map, int x, int y, uint32_t zone);
+    void SetZoneInfo(Map& map, const Zone& zone, int index);
+    void SetEntity(Map& map, const Entity& entity, int index);
+    int AddEntity(Map& map, int x, int y);
+    void DeleteEntity(Map& map, int index);
+    void SetLayerInfo(Map& map, const LayerInfo& info, int layer);
+    void SetNames(Map& map, const char* vsp, const char* music, const char* render);
+    // Keeps the grids from before, so that an undo restores them exactly.
+    // Returns false, recording nothing, when the map refuses the size.
+    bool Resize(Map& map, int32_t width, int32_t height);
+    // The new layer starts hidden in `visible`; undo gives its flag back.
+    bool AddLayer(Map& map, std::vector<bool>& visible);
+
+    bool CanUndo() const { return position_ > 0; }
+    bool CanRedo() const { return position_ < steps_.size(); }
+    // Take back or make again one step. `visible` gets the layer flags a
+    // resize or added layer had. Return false when there is nothing to do.
+    bool Undo(Map& map, std::vector<bool>& visible);
+    bool Redo(Map& map, std::vector<bool>& visible);
+
+    // The map as it is now is what the file holds.
+    void MarkSaved();
+    // Whether the map differs from the last saved (or new, or opened) state.
+    bool Modified() const;
+
+    size_t StepCount() const { return steps_.size(); }
+    size_t BytesUsed() const { return bytes_; }
+
+    struct Step;
+
+private:
+    Step& Open();
+    void CloseImplicit();
+    void Trim();
+
+    size_t budget_;
+    size_t bytes_ = 0;
+    std::vector<std::unique_ptr<Step>> steps_;
+    // Steps 0..position_-1 are applied; the rest can be redone.
+    size_t position_ = 0;
+    // The position that was saved, or -1 when no reachable state was.
+    std::ptrdiff_t saved_ = 0;
+    std::unique_ptr<Step> open_;
+    int depth_ = 0;
+    bool implicit_ = false;
+};
