@@ -36,6 +36,11 @@ void BlockPainter::Invalidate(int x0, int y0, int x1, int y1) {
 }
 
 void BlockPainter::PaintBlock(int bx, int by) {
+    ++pass;
+    Paint(bx, by);
+}
+
+void BlockPainter::Paint(int bx, int by) {
     const int left = bx * kSize, top = by * kSize;
     if (render) render(userData, BlockRect{left, top, left + kSize - 1, top + kSize - 1});
     if (sink) sink->ShowBlock(surface, left, top);
@@ -45,7 +50,8 @@ void BlockPainter::PaintDirty() {
     // The render callback may invalidate again; paint what was listed now.
     std::vector<BlockPos> list;
     list.swap(dirty);
-    for (const BlockPos& b : list) PaintBlock(b.bx, b.by);
+    ++pass;
+    for (const BlockPos& b : list) Paint(b.bx, b.by);
 }
 
 void BlockPainter::InvalidateAndPaint(int x0, int y0, int x1, int y1) {
@@ -54,13 +60,14 @@ void BlockPainter::InvalidateAndPaint(int x0, int y0, int x1, int y1) {
 }
 
 void BlockPainter::PaintAll() {
+    ++pass;
     if (sink) {
         int width = 0, height = 0;
         sink->GetClientSize(width, height);
         const int columns = std::max(width, 0) / kSize + 1;
         const int rows = std::max(height, 0) / kSize + 1;
         for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < columns; ++x) PaintBlock(x, y);
+            for (int x = 0; x < columns; ++x) Paint(x, y);
     }
     dirty.clear();
 }

@@ -61,6 +61,10 @@ public:
     BlockSink* sink;
     // Blocks waiting to be painted, in block units; may hold repeats.
     std::vector<BlockPos> dirty;
+    // Counts paint passes (PaintAll, PaintDirty, PaintBlock). The blocks of
+    // one pass show one state of the document, so a render callback may
+    // reuse work between them, never across passes.
+    unsigned pass = 0;
 
     // Lets the primitives draw straight into memory the sink shows (a DIB
     // section's bits, 128 x 128 x 4 bytes). nullptr returns to the painter's
@@ -102,6 +106,8 @@ public:
     void Hatch(int x, int y, int w, int h, uint32_t colour);
 
 private:
+    // Composes block (bx, by) and shows it, within the current pass.
+    void Paint(int bx, int by);
     std::unique_ptr<uint32_t[]> own;
     uint32_t* surface;
 };

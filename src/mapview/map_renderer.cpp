@@ -35,6 +35,65 @@ void MapRenderer::RenderCallback(void* renderer, const BlockRect& rect) {
 
 void MapRenderer::RenderBlock(const BlockRect& rect) {
     if (!painter) return;
+    if (view.zoom <= 1) {
+        ComposeBlock(rect);
+        return;
+    }
+    // Zoomed: the view's unzoomed blocks are composed (once per paint
+    // pass, as several screen blocks show parts of each) and every pixel is
+    // spread over zoom x zoom screen pixels, with no smoothing. Unzoomed
+    // blocks keep the hatching laid out from their corners, so the zoomed
+    // picture is exactly the unzoomed one enlarged. Up to zoom 4 the pixels
+    // a screen block shows never span two unzoomed blocks.
+    const int z = std::min(view.zoom, MapViewState::kMaxZoom);
+    const int left = rect.left / z, top = rect.top / z;
+    const uint32_t* from = ZoomSource(left / kBlock, top / kBlock);
+    const int originX = left / kBlock * kBlock, originY = top / kBlock * kBlock;
+
+    uint32_t* to = painter->Pixels();
+    int previous = -1;
+    for (int y = 0; y < kBlock; ++y) {
+        uint32_t* out = to + y * kBlock;
+        const int sy = (rect.top + y) / z - originY;
+        if (sy == previous) {
+            std::copy(out - kBlock, out, out);
+            continue;
+        }
+        previous = sy;
+        const uint32_t* in = from + sy * kBlock;
+        for (int x = 0; x < kBlock; ++x) out[x] = in[(rect.left + x) / z - originX];
+    }
+}
+
+const uint32_t* MapRenderer::ZoomSource(int bx, int by) {
+    if (zoomPass != painter->pass || zoomPassPainter != painter) {
+        zoomPass = painter->pass;
+        zoomPassPainter = painter;
+        zoomUsed = 0;
+    }
+    for (size_t i = 0; i < zoomUsed; ++i)
+        if (zoomBlocks[i].bx == bx && zoomBlocks[i].by == by) return zoomBlocks[i].pixels.get();
+    // A full cache starts over: PaintAll goes row by row, so what is lost
+    // lies mostly behind.
+    if (zoomUsed == kZoomCacheBlocks) zoomUsed = 0;
+    if (zoomBlocks.size() <= zoomUsed) {
+        zoomBlocks.emplace_back();
+        zoomBlocks.back().pixels = std::make_unique<uint32_t[]>(BlockPainter::kBlockPixels);
+    }
+    ZoomBlock& block = zoomBlocks[zoomUsed++];
+    block.bx = bx;
+    block.by = by;
+    if (!zoomPainter) zoomPainter = std::make_unique<BlockPainter>(nullptr, nullptr);
+    zoomPainter->UseSurfaceMemory(block.pixels.get());
+    BlockPainter* screen = painter;
+    painter = zoomPainter.get();
+    ComposeBlock(BlockRect{bx * kBlock, by * kBlock, bx * kBlock + kBlock - 1, by * kBlock + kBlock - 1});
+    painter = screen;
+    zoomPainter->UseSurfaceMemory(nullptr);
+    return block.pixels.get();
+}
+
+void MapRenderer::ComposeBlock(const BlockRect& rect) {
     // Rebuild when tiles were added or removed, or the tileset was replaced
     // by one of another tile size.
     const size_t tileCount = static_cast<size_t>(std::max(vsp.TileCount(), 0));

@@ -7,6 +7,7 @@
 // draws from. The map view window, `gridlark-cli render`, the tests and the
 // benchmarks all compose through it.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/block_painter.h"
@@ -36,7 +37,8 @@ public:
     // A BlockRenderFn: user data is the MapRenderer.
     static void RenderCallback(void* renderer, const BlockRect& rect);
 
-    // Composes the block at client rectangle `rect` into the painter.
+    // Composes the block at client rectangle `rect` into the painter, at
+    // the view's zoom.
     void RenderBlock(const BlockRect& rect);
     // Rebuilds tile image `index`, or the whole list for -1 (its length
     // then follows the tileset's tile count). Other indices are ignored.
@@ -50,6 +52,23 @@ public:
     void DrawSelection(const BlockRect& rect);
 
 private:
+    // The unzoomed picture of view pixels `rect`.
+    void ComposeBlock(const BlockRect& rect);
+    // Unzoomed blocks of the current paint pass, for zoomed views: at most
+    // kZoomCacheBlocks of 64 KB.
+    static constexpr size_t kZoomCacheBlocks = 32;
+    struct ZoomBlock {
+        int bx = 0;
+        int by = 0;
+        std::unique_ptr<uint32_t[]> pixels;
+    };
+    // The unzoomed block (bx, by), composed at most once per pass.
+    const uint32_t* ZoomSource(int bx, int by);
+    std::unique_ptr<BlockPainter> zoomPainter;
+    std::vector<ZoomBlock> zoomBlocks;
+    size_t zoomUsed = 0;
+    unsigned zoomPass = 0;
+    const BlockPainter* zoomPassPainter = nullptr;
     // A damaged map may hold out-of-range tiles in every cell: the log line
     // is written at most once per block.
     bool loggedBadTile = false;

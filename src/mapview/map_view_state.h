@@ -11,6 +11,10 @@ constexpr int SELECTION_LAYER = 1;       // Ctrl + left: one layer
 constexpr int SELECTION_ALL_LAYERS = 2;  // Ctrl + right: every layer
 
 struct MapViewState {
+    static constexpr int kMaxZoom = 4;
+    // Screen pixels per map pixel, 1 to kMaxZoom. Everything the view keeps
+    // below (scroll position, selection) is in map pixels and tiles.
+    int zoom = 1;
     // Map pixel (before parallax) at the view's top-left corner; never
     // negative (the renderer raises a negative value to 0).
     int scrollX = 0;

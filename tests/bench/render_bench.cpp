@@ -51,9 +51,9 @@ struct View {
     MapRenderer renderer{map, vsp};
     FrameSink sink;
     BlockPainter painter{MapRenderer::RenderCallback, &renderer, &sink};
-    explicit View(int cells) {
+    explicit View(int cells, int layers = 6) {
         MakeBenchTileset(vsp);
-        if (!MakeBenchMap(map, cells, cells, 6)) std::abort();
+        if (!MakeBenchMap(map, cells, cells, layers)) std::abort();
         renderer.painter = &painter;
         renderer.view.layerVisible.assign(10, true);
         renderer.view.scrollX = 1000;
@@ -71,6 +71,31 @@ void BM_Compose1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Compose1080p)->Unit(benchmark::kMillisecond);
+
+// The view zoomed 2x, 3x and 4x (fewer map pixels, each spread out), with
+// one layer (a new map's) and with six.
+void BM_ComposeZoomed1080p(benchmark::State& state) {
+    View view(256, static_cast<int>(state.range(1)));
+    view.renderer.view.zoom = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        view.painter.PaintAll();
+        benchmark::DoNotOptimize(view.sink.frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ComposeZoomed1080p)->ArgsProduct({{2, 3, 4}, {1, 6}})->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy1080p(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(kViewWidth) * kViewHeight * 4;
+    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+    for (auto _ : state) {
+        from[0] = static_cast<uint8_t>(from[0] + 1);
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Memcpy1080p)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy6Passes1080p(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(kViewWidth) * kViewHeight * 4;
@@ -232,6 +257,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
     PrintRatio(reporter, "compose 1920x1080, 6 layers / 6 memcpy passes", "BM_Compose1080p", "BM_Memcpy6Passes1080p", 3.0);
+    for (int zoom = 2; zoom <= 4; ++zoom) {
+        const std::string z = std::to_string(zoom);
+        PrintRatio(reporter, ("compose 1920x1080 at zoom " + z + ", 1 layer / 1 memcpy pass").c_str(),
+                   ("BM_ComposeZoomed1080p/" + z + "/1").c_str(), "BM_Memcpy1080p", 3.0);
+        PrintRatio(reporter, ("compose 1920x1080 at zoom " + z + ", 6 layers / 6 memcpy passes").c_str(),
+                   ("BM_ComposeZoomed1080p/" + z + "/6").c_str(), "BM_Memcpy6Passes1080p", 3.0);
+    }
     PrintRatio(reporter, "map load 1024x1024x6 / raw zlib inflate", "BM_MapLoad", "BM_RawInflate", 1.15);
     PrintRatio(reporter, "map save 1024x1024x6 / raw zlib deflate", "BM_MapSave", "BM_RawDeflate", 1.15);
     auto step = reporter.ms.find("BM_PaintStep");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "core/map.h"
@@ -404,6 +405,72 @@ TEST_F(RendererTest, SelectionOutlineOnTheMapGrid) {
     renderer.view.y1 = INT_MAX;
     Compose(0, 0);
     ExpectBlock([&](int x, int y) { return LayerPixel(0, 4 + x, y); }, "far selection");
+}
+
+// The zoomed view is the unzoomed one with every pixel spread over zoom x
+// zoom screen pixels: layers with parallax and keying, overlays and the
+// selection outline alike, at any scroll position.
+TEST_F(RendererTest, ZoomSpreadsEveryViewPixel) {
+    map.AddLayer();
+    Fill(1);
+    for (int c = 0; c < map.width; c += 3) map.SetTile(c, 4, 1, 0);  // holes in the keyed layer
+    LayerInfo info{1, 2, 3, 4, 0};
+    map.SetLayerInfo(info, 1);
+    map.SetRenderString("12");
+    map.SetObstruction(5, 3, 1);
+    map.SetZone(9, 2, 4);
+    map.AddEntity(70, 40);
+    renderer.view.showObstructions = renderer.view.showZones = renderer.view.showEntities = true;
+    renderer.view.selection = SELECTION_LAYER;
+    renderer.view.x0 = 2, renderer.view.y0 = 1, renderer.view.x1 = 6, renderer.view.y1 = 5;
+    renderer.view.scrollX = 37;
+    renderer.view.scrollY = 11;
+
+    // The unzoomed picture of the first 3 x 2 blocks.
+    constexpr int W = 384, H = 256;
+    std::vector<uint32_t> plain(W * H);
+    for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 3; ++bx) {
+            Compose(bx, by);
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) plain[(by * 128 + y) * W + bx * 128 + x] = painter.Pixel(x, y);
+        }
+
+    for (int z = 2; z <= MapViewState::kMaxZoom; ++z) {
+        SCOPED_TRACE(testing::Message() << "zoom " << z);
+        renderer.view.zoom = z;
+        for (int by = 0; by < 2; ++by)
+            for (int bx = 0; bx < 3; ++bx) {
+                Compose(bx, by);
+                ExpectBlock([&](int x, int y) { return plain[((by * 128 + y) / z) * W + (bx * 128 + x) / z]; },
+                            "zoomed block");
+            }
+    }
+    renderer.view.zoom = 1;
+    Compose(1, 1);
+    ExpectBlock([&](int x, int y) { return plain[(128 + y) * W + 128 + x]; }, "back at zoom 1");
+
+    // One paint pass over a whole client area reuses unzoomed blocks between
+    // screen blocks; a change between passes shows in the next one.
+    struct Frame : BlockSink {
+        std::vector<uint32_t> pixels = std::vector<uint32_t>(W * H);
+        void ShowBlock(const uint32_t* block, int x, int y) override {
+            for (int i = 0; i < 128 && y + i < H; ++i)
+                for (int j = 0; j < 128 && x + j < W; ++j) pixels[(y + i) * W + x + j] = block[i * 128 + j];
+        }
+        void GetClientSize(int& w, int& h) override { w = W, h = H; }
+    } frame;
+    painter.sink = &frame;
+    renderer.view.zoom = 3;
+    painter.PaintAll();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) ASSERT_EQ(frame.pixels[y * W + x], plain[(y / 3) * W + x / 3]) << x << ", " << y;
+    map.SetTile(2, 0, 0, 42);  // under view pixel (0, 0)
+    map.SetTile(1, 0, 1, 0);  // a hole in the keyed layer above it
+    painter.PaintAll();
+    ASSERT_NE(plain[0], LayerPixel(0, 37, 11));
+    EXPECT_EQ(frame.pixels[0], LayerPixel(0, 37, 11)) << "a stale block from the pass before";
+    painter.sink = nullptr;
 }
 
 TEST_F(RendererTest, NothingIsComposedWithoutAPainter) {
