@@ -5,6 +5,7 @@ list(APPEND GLK_CORE_SOURCES
   src/app/map_files.cpp
   src/app/status_text.cpp
   src/app/toolbar_state.cpp
+  src/app/unsaved_changes.cpp
 )
 list(APPEND GLK_WIN_SOURCES
   src/app/win/bars.cpp
@@ -17,6 +18,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/file_names_test.cpp
   tests/unit/map_files_test.cpp
   tests/unit/status_text_test.cpp
+  tests/unit/unsaved_changes_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/main_window_test.cpp

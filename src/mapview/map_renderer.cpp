@@ -1,6 +1,7 @@
 #include "mapview/map_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/log.h"
 #include "core/map.h"
@@ -50,18 +51,20 @@ void MapRenderer::RenderBlock(const BlockRect& rect) {
     const uint32_t* from = ZoomSource(left / kBlock, top / kBlock);
     const int originX = left / kBlock * kBlock, originY = top / kBlock * kBlock;
 
+    int column[kBlock];
+    for (int x = 0; x < kBlock; ++x) column[x] = (rect.left + x) / z - originX;
     uint32_t* to = painter->Pixels();
     int previous = -1;
     for (int y = 0; y < kBlock; ++y) {
         uint32_t* out = to + y * kBlock;
         const int sy = (rect.top + y) / z - originY;
         if (sy == previous) {
-            std::copy(out - kBlock, out, out);
+            std::memcpy(out, out - kBlock, sizeof(uint32_t) * kBlock);
             continue;
         }
         previous = sy;
         const uint32_t* in = from + sy * kBlock;
-        for (int x = 0; x < kBlock; ++x) out[x] = in[(rect.left + x) / z - originX];
+        for (int x = 0; x < kBlock; ++x) out[x] = in[column[x]];
     }
 }
 

@@ -83,7 +83,7 @@ void BM_ComposeZoomed1080p(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ComposeZoomed1080p)->ArgsProduct({{2, 3, 4}, {1, 6}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeZoomed1080p)->ArgsProduct({{1, 2, 3, 4}, {1, 6}})->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy1080p(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(kViewWidth) * kViewHeight * 4;
@@ -259,10 +259,13 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "compose 1920x1080, 6 layers / 6 memcpy passes", "BM_Compose1080p", "BM_Memcpy6Passes1080p", 3.0);
     for (int zoom = 2; zoom <= 4; ++zoom) {
         const std::string z = std::to_string(zoom);
-        PrintRatio(reporter, ("compose 1920x1080 at zoom " + z + ", 1 layer / 1 memcpy pass").c_str(),
-                   ("BM_ComposeZoomed1080p/" + z + "/1").c_str(), "BM_Memcpy1080p", 3.0);
-        PrintRatio(reporter, ("compose 1920x1080 at zoom " + z + ", 6 layers / 6 memcpy passes").c_str(),
-                   ("BM_ComposeZoomed1080p/" + z + "/6").c_str(), "BM_Memcpy6Passes1080p", 3.0);
+        const std::string one = "BM_ComposeZoomed1080p/" + z + "/1", six = "BM_ComposeZoomed1080p/" + z + "/6";
+        PrintRatio(reporter, ("compose 1920x1080 at zoom " + z + ", 1 layer / 1 memcpy pass").c_str(), one.c_str(),
+                   "BM_Memcpy1080p", 3.0);
+        PrintRatio(reporter, ("compose 1920x1080 at zoom " + z + ", 6 layers / 6 memcpy passes").c_str(), six.c_str(),
+                   "BM_Memcpy6Passes1080p", 3.0);
+        PrintRatio(reporter, ("compose 1920x1080 at zoom " + z + " / at zoom 1, 1 layer").c_str(), one.c_str(),
+                   "BM_ComposeZoomed1080p/1/1", 1.5);
     }
     PrintRatio(reporter, "map load 1024x1024x6 / raw zlib inflate", "BM_MapLoad", "BM_RawInflate", 1.15);
     PrintRatio(reporter, "map save 1024x1024x6 / raw zlib deflate", "BM_MapSave", "BM_RawDeflate", 1.15);
