@@ -77,8 +77,36 @@ struct LayerAppend {
     bool visibleFlag = false;
 };
 
+// A whole list of records swapped, when a dialog changed how many there are.
+struct ZoneList {
+    std::vector<Zone> other;
+};
+struct EntityList {
+    std::vector<Entity> other;
+};
+
 using Action = std::variant<Cells, ZoneRecord, ZoneAppend, EntityRecord, EntityPresence, LayerRecord, Names, Shape,
-                            LayerAppend>;
+                            LayerAppend, ZoneList, EntityList>;
+
+bool SameZone(const Zone& a, const Zone& b) {
+    return a.name == b.name && a.description == b.description && a.script == b.script && a.chance == b.chance &&
+           a.delay == b.delay && a.adjacentActivation == b.adjacentActivation && a.entityScript == b.entityScript;
+}
+
+bool SameEntity(const Entity& a, const Entity& b) {
+    return a.name == b.name && a.x == b.x && a.y == b.y && a.extra == b.extra && a.speed == b.speed &&
+           a.obstructedByMap == b.obstructedByMap && a.obstructedByEntities == b.obstructedByEntities &&
+           a.obstructsEntities == b.obstructsEntities && a.sprite == b.sprite &&
+           a.adjacentActivation == b.adjacentActivation && a.activationScript == b.activationScript &&
+           a.movement == b.movement && a.movementScript == b.movementScript && a.steps == b.steps &&
+           a.delay == b.delay && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
+           a.wanderZone == b.wanderZone && a.chaseTarget == b.chaseTarget && a.chaseDistance == b.chaseDistance;
+}
+
+bool SameLayerInfo(const LayerInfo& a, const LayerInfo& b) {
+    return a.multX == b.multX && a.divX == b.divX && a.multY == b.multY && a.divY == b.divY &&
+           a.transparency == b.transparency;
+}
 
 // Hides the layer an AddLayer appended, making room for its flag.
 void HideNewLayer(std::vector<bool>& visible, size_t layer) {
@@ -152,6 +180,11 @@ void Run(Action& action, Map& map, std::vector<bool>& visible, bool forward) {
         if (a->layer >= 0 && static_cast<size_t>(a->layer) < map.layerInfo.size()) {
             std::swap(map.layerInfo[static_cast<size_t>(a->layer)], a->other);
         }
+    } else if (auto* a = std::get_if<ZoneList>(&action)) {
+        std::swap(map.zones, a->other);
+    } else if (auto* a = std::get_if<EntityList>(&action)) {
+        std::swap(map.entities, a->other);
+        map.entityCount = static_cast<int32_t>(map.entities.size());
     } else if (auto* a = std::get_if<Names>(&action)) {
         std::swap(map.vspName, a->vsp);
         std::swap(map.musicName, a->music);
@@ -369,6 +402,77 @@ bool EditHistory::AddLayer(Map& map, std::vector<bool>& visible) {
     Open().Add(std::move(added), sizeof(LayerAppend) + map.layers[layer].size() * sizeof(uint32_t));
     CloseImplicit();
     return true;
+}
+
+Map EditHistory::SnapshotParts(const Map& map, unsigned parts) {
+    Map copy;
+    copy.Clear();
+    copy.width = map.width;
+    copy.height = map.height;
+    copy.layerCount = map.layerCount;
+    if (parts & PART_NAMES) {
+        copy.vspName = map.vspName;
+        copy.musicName = map.musicName;
+        copy.renderString = map.renderString;
+    }
+    if (parts & (PART_SHAPE | PART_LAYER_INFO)) copy.layerInfo = map.layerInfo;
+    if (parts & PART_SHAPE) {
+        copy.layers = map.layers;
+        copy.zoneMap = map.zoneMap;
+    }
+    if (parts & (PART_SHAPE | PART_OBSTRUCTION)) copy.obstruction = map.obstruction;
+    if (parts & PART_ZONES) copy.zones = map.zones;
+    if (parts & PART_ENTITIES) {
+        copy.entities = map.entities;
+        copy.entityCount = map.entityCount;
+    }
+    return copy;
+}
+
+void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
+    BeginStep();
+    Step& step = *open_;
+    if ((parts & PART_NAMES) &&
+        !(before.vspName == map.vspName && before.musicName == map.musicName && before.renderString == map.renderString))
+        step.Add(Names{before.vspName, before.musicName, before.renderString}, sizeof(Names));
+    const bool reshaped =
+        before.width != map.width || before.height != map.height || before.layerCount != map.layerCount;
+    if ((parts & PART_SHAPE) && reshaped) {
+        Shape shape{std::move(before.layerInfo), std::move(before.layers), before.layerCount, before.width,
+                    before.height, std::move(before.obstruction), std::move(before.zoneMap)};
+        const size_t bytes = ShapeBytes(shape);
+        step.Add(std::move(shape), bytes);
+    } else if (!reshaped) {
+        if (parts & (PART_SHAPE | PART_LAYER_INFO))
+            for (size_t i = 0; i < map.layerInfo.size() && i < before.layerInfo.size(); ++i)
+                if (!SameLayerInfo(map.layerInfo[i], before.layerInfo[i]))
+                    step.Add(LayerRecord{static_cast<int>(i), before.layerInfo[i]}, sizeof(LayerRecord));
+        if ((parts & (PART_SHAPE | PART_OBSTRUCTION)) && before.obstruction.size() == map.obstruction.size())
+            for (size_t i = 0; i < map.obstruction.size(); ++i)
+                if (map.obstruction[i] != before.obstruction[i])
+                    step.AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(i), before.obstruction[i]);
+    }
+    if (parts & PART_ZONES) {
+        if (before.zones.size() == map.zones.size()) {
+            for (size_t i = 0; i < map.zones.size(); ++i)
+                if (!SameZone(map.zones[i], before.zones[i]))
+                    step.Add(ZoneRecord{static_cast<int>(i), before.zones[i]}, sizeof(ZoneRecord));
+        } else {
+            const size_t bytes = sizeof(ZoneList) + before.zones.size() * sizeof(Zone);
+            step.Add(ZoneList{std::move(before.zones)}, bytes);
+        }
+    }
+    if (parts & PART_ENTITIES) {
+        if (before.entities.size() == map.entities.size()) {
+            for (size_t i = 0; i < map.entities.size(); ++i)
+                if (!SameEntity(map.entities[i], before.entities[i]))
+                    step.Add(EntityRecord{static_cast<int>(i), before.entities[i]}, sizeof(EntityRecord));
+        } else {
+            const size_t bytes = sizeof(EntityList) + before.entities.size() * sizeof(Entity);
+            step.Add(EntityList{std::move(before.entities)}, bytes);
+        }
+    }
+    EndStep();
 }
 
 bool EditHistory::Undo(Map& map, std::vector<bool>& visible) {

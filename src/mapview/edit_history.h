@@ -59,6 +59,24 @@ public:
     // The new layer starts hidden in `visible`; undo gives its flag back.
     bool AddLayer(Map& map, std::vector<bool>& visible);
 
+    // Parts of the map a dialog may change, for SnapshotParts and
+    // RecordChanges.
+    enum Parts : unsigned {
+        PART_NAMES = 1,        // tileset, music and render string
+        PART_SHAPE = 2,        // sizes, layers and every grid (Resize)
+        PART_LAYER_INFO = 4,   // parallax and transparency of each layer
+        PART_ZONES = 8,        // zone records
+        PART_ENTITIES = 16,    // entities
+        PART_OBSTRUCTION = 32, // the obstruction grid
+    };
+    // A copy of just those parts of `map` (the rest left empty).
+    static Map SnapshotParts(const Map& map, unsigned parts);
+    // Records, as part of the open step (or as a step of its own), what
+    // changed in `parts` of `map` since `before` was taken with
+    // SnapshotParts: the replaced records and cells, not the whole map.
+    // A change of size or layer count keeps the grids of `before`.
+    void RecordChanges(Map& map, Map&& before, unsigned parts);
+
     bool CanUndo() const { return position_ > 0; }
     bool CanRedo() const { return position_ < steps_.size(); }
     // Take back or make again one step. `visible` gets the layer flags a

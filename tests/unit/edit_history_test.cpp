@@ -164,6 +164,51 @@ INSTANTIATE_TEST_SUITE_P(
                        h.SetTile(m, 7, 29, 0, 4);
                        h.EndStep();
                    }},
+        // Dialogs change the map directly; what they changed is recorded
+        // afterwards from a snapshot of the parts they may touch.
+        RecordCase{"DialogEditsAndDeletesEntities",
+                   [](EditHistory& h, Map& m, std::vector<bool>&) {
+                       Map before = EditHistory::SnapshotParts(m, EditHistory::PART_ENTITIES);
+                       m.entities[0].speed = 9;
+                       m.DeleteEntity(2);
+                       h.RecordChanges(m, std::move(before), EditHistory::PART_ENTITIES);
+                   }},
+        RecordCase{"DialogEditsOneEntity",
+                   [](EditHistory& h, Map& m, std::vector<bool>&) {
+                       Map before = EditHistory::SnapshotParts(m, EditHistory::PART_ENTITIES);
+                       m.entities[1].chaseTarget = "player";
+                       h.RecordChanges(m, std::move(before), EditHistory::PART_ENTITIES);
+                       ASSERT_LT(h.BytesUsed(), 2 * sizeof(Entity)) << "one record, not the list";
+                   }},
+        RecordCase{"DialogStoresAndAppendsZones",
+                   [](EditHistory& h, Map& m, std::vector<bool>&) {
+                       Map before = EditHistory::SnapshotParts(m, EditHistory::PART_ZONES);
+                       m.SetZoneInfo(NamedZone("Changed"), 0);
+                       m.SetZoneInfo(NamedZone("Appended"), m.ZoneCount());
+                       h.RecordChanges(m, std::move(before), EditHistory::PART_ZONES);
+                   }},
+        RecordCase{"MapDialogResizeAndNames",
+                   [](EditHistory& h, Map& m, std::vector<bool>&) {
+                       const unsigned parts = EditHistory::PART_NAMES | EditHistory::PART_SHAPE;
+                       Map before = EditHistory::SnapshotParts(m, parts);
+                       m.SetMusicName("theme.s3m");
+                       ASSERT_TRUE(m.Resize(6, 50));
+                       h.RecordChanges(m, std::move(before), parts);
+                   }},
+        RecordCase{"LayerDialogSteppingThroughLayers",
+                   [](EditHistory& h, Map& m, std::vector<bool>&) {
+                       Map before = EditHistory::SnapshotParts(m, EditHistory::PART_LAYER_INFO);
+                       m.SetLayerInfo(LayerInfo{1, 2, 1, 2, 0}, 0);
+                       m.SetLayerInfo(LayerInfo{3, 1, 3, 1, 4}, 1);
+                       h.RecordChanges(m, std::move(before), EditHistory::PART_LAYER_INFO);
+                   }},
+        RecordCase{"ObstructionThingieDialog",
+                   [](EditHistory& h, Map& m, std::vector<bool>&) {
+                       Map before = EditHistory::SnapshotParts(m, EditHistory::PART_OBSTRUCTION);
+                       for (int x = 0; x < m.width; ++x) m.SetObstruction(x, 5, 1);
+                       m.SetObstruction(3, 3, 0);
+                       h.RecordChanges(m, std::move(before), EditHistory::PART_OBSTRUCTION);
+                   }},
         RecordCase{"ObstructionOverARange",
                    [](EditHistory& h, Map& m, std::vector<bool>&) {
                        h.BeginStep();
@@ -186,6 +231,16 @@ TEST(EditHistory, AddLayerStartsHiddenAndUndoRemovesTheLayer) {
     EXPECT_EQ(m.layerCount, 2);
     EXPECT_EQ(m.layers.size(), 2u);
     EXPECT_EQ(visible, (std::vector<bool>{true, true}));
+}
+
+TEST(EditHistory, DialogThatChangedNothingMakesNoStep) {
+    Map m = SampleMap();
+    EditHistory h;
+    const unsigned all = EditHistory::PART_NAMES | EditHistory::PART_SHAPE | EditHistory::PART_ZONES |
+                         EditHistory::PART_ENTITIES | EditHistory::PART_LAYER_INFO;
+    h.RecordChanges(m, EditHistory::SnapshotParts(m, all), all);
+    EXPECT_EQ(h.StepCount(), 0u);
+    EXPECT_FALSE(h.Modified());
 }
 
 TEST(EditHistory, RefusedResizeRecordsNothing) {
