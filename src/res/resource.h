@@ -63,6 +63,8 @@
 #define ID_LAYERVIEW_ENTITIES 40041
 #define ID_EDIT_OPTIONS 40042
 #define ID_COOLSTUFF_CHREDITOR 40059
+#define ID_EDIT_UNDO 40090
+#define ID_EDIT_REDO 40091
 
 // Dialog template "NEWMAPDLG" (create a new map).
 #define IDC_NEWMAP_CREATEVSP 1035       // radio: new blank tileset

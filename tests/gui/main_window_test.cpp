@@ -633,8 +633,8 @@ TEST_F(MainWindowTest, PrivateMessagesSetTilesAndRebuildImages) {
     EXPECT_EQ(TileImagePixel(5), red);
 }
 
-TEST_F(MainWindowTest, CloseAndExitQuitWithoutAsking) {
-    mw.map.SetTile(0, 0, 0, 5);  // unsaved work
+TEST_F(MainWindowTest, CloseWithoutChangesQuitsWithoutAsking) {
+    mw.map.SetTile(0, 0, 0, 5);  // not through the editor: no change it knows of
     SendMessageA(mw.hwnd, WM_CLOSE, 0, 0);
     EXPECT_TRUE(QuitPosted());
     EXPECT_EQ(GetWindowLongPtrA(mw.hwnd, GWLP_USERDATA), 0) << "detached until shutdown";
@@ -643,6 +643,157 @@ TEST_F(MainWindowTest, CloseAndExitQuitWithoutAsking) {
     EXPECT_EQ(mw.hwnd, nullptr);
     EXPECT_EQ(mw.view, nullptr);
     mw.Shutdown();  // twice is harmless
+}
+
+TEST_F(MainWindowTest, UndoAndRedoWithTheKeysAndTheMenu) {
+    WriteLevel(1);
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    auto menuState = [&](int id) {
+        SendMessageA(mw.hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(mw.hwnd)), 0);
+        return GetMenuState(GetMenu(mw.hwnd), static_cast<UINT>(id), MF_BYCOMMAND);
+    };
+    EXPECT_TRUE(menuState(ID_EDIT_UNDO) & MF_GRAYED);
+    EXPECT_TRUE(menuState(ID_EDIT_REDO) & MF_GRAYED);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
+
+    Answer(IDOK);
+    Command(ID_EDIT_ADDLAYER);
+    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map] *");
+    EXPECT_FALSE(menuState(ID_EDIT_UNDO) & MF_GRAYED);
+    Key('2');
+    EXPECT_EQ(view->activeLayer, 1);
+
+    Key('Z', false, true);  // Ctrl+Z
+    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(view->activeLayer, 0) << "the edited layer is gone";
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]") << "back at the saved state";
+    EXPECT_TRUE(menuState(ID_EDIT_UNDO) & MF_GRAYED);
+    EXPECT_FALSE(menuState(ID_EDIT_REDO) & MF_GRAYED);
+
+    Key('Y', false, true);  // Ctrl+Y
+    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_FALSE(view->state.LayerVisible(1));
+    Key('Z', false, true);
+    Key('Z', true, true);  // Ctrl+Shift+Z redoes too
+    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map] *");
+
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
+    Map saved;
+    ASSERT_TRUE(saved.Load(Maps("level.map").c_str()));
+    EXPECT_EQ(saved.layerCount, 2);
+}
+
+TEST_F(MainWindowTest, ChangedTilesMarkTheMapUnsaved) {
+    SendMessageA(mw.hwnd, WM_USER + 2, 3, 0);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 *");
+}
+
+TEST_F(MainWindowTest, CloseWithChangesAsksAndFollowsTheAnswer) {
+    Answer(IDOK);
+    Command(ID_EDIT_ADDLAYER);
+
+    Answer(IDCANCEL);
+    SendMessageA(mw.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_EQ(driver.texts.back(), "Save changes to the new map?");
+    EXPECT_EQ(driver.captions.back(), "Gridlark 2.7");
+    EXPECT_NE(GetWindowLongPtrA(mw.hwnd, GWLP_USERDATA), 0);
+
+    // Yes on a map without a name asks for one; cancelling that stops too.
+    Answer(IDYES);
+    Answer(IDCANCEL);
+    Command(ID_FILE_EXIT);
+    EXPECT_EQ(driver.captions.back(), "Save Map As...");
+    EXPECT_FALSE(QuitPosted());
+
+    // Yes, then a name: saved, then closed.
+    Answer(IDYES);
+    ChooseFile(Maps("kept.map"));
+    SendMessageA(mw.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(QuitPosted());
+    Map kept;
+    ASSERT_TRUE(kept.Load(Maps("kept.map").c_str()));
+    EXPECT_EQ(kept.layerCount, 2);
+}
+
+TEST_F(MainWindowTest, CloseWithChangesAnsweredNoQuitsWithoutSaving) {
+    Answer(IDOK);
+    Command(ID_EDIT_ADDLAYER);
+    Answer(IDNO);
+    Command(ID_FILE_EXIT);
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_FALSE(fs::exists(dir.path / "work" / "untitled.map"));
+}
+
+TEST_F(MainWindowTest, NewAndOpenAskBeforeThrowingChangesAway) {
+    WriteLevel(1);
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    Answer(IDOK);
+    Command(ID_EDIT_ADDLAYER);
+
+    // Cancel: no further dialog, the map stays.
+    Answer(IDCANCEL);
+    Command(ID_FILE_NEWMAP);
+    Answer(IDCANCEL);
+    Command(ID_FILE_OPENMAP);
+    EXPECT_EQ(driver.texts.back(), "Save changes to level.map?");
+    EXPECT_EQ(mw.map.layerCount, 2);
+
+    // No: the new map dialog comes, the changes are gone.
+    Answer(IDNO);
+    Answer(IDOK);
+    Command(ID_FILE_NEWMAP);
+    EXPECT_EQ(driver.captions.back(), "Create a New Map");
+    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");
+    EXPECT_FALSE(mw.history.CanUndo());
+    Map onDisk;
+    ASSERT_TRUE(onDisk.Load(Maps("level.map").c_str()));
+    EXPECT_EQ(onDisk.layerCount, 1);
+
+    // Yes saves under the map's name before opening the next one.
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    Answer(IDOK);
+    Command(ID_EDIT_ADDLAYER);
+    Answer(IDYES);
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    ASSERT_TRUE(onDisk.Load(Maps("level.map").c_str()));
+    EXPECT_EQ(onDisk.layerCount, 2);
+    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
+}
+
+TEST_F(MainWindowTest, ZoomKeysScaleTheViewAroundItsCentre) {
+    ASSERT_TRUE(mw.map.Resize(200, 200));
+    RECT client;
+    GetClientRect(view->window, &client);
+    view->ScrollTo(800, 600);
+    const int cx = 800 + client.right / 2, cy = 600 + client.bottom / 2;
+    auto checked = [&](int id) {
+        SendMessageA(mw.hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(mw.hwnd)), 0);
+        return (GetMenuState(GetMenu(mw.hwnd), static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    EXPECT_TRUE(checked(ID_VIEW_ZOOM1));
+    const int keys[4] = {VK_F2, VK_F4, VK_F3, VK_F1};
+    const int zooms[4] = {2, 4, 3, 1};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zooms[k]);
+        Key(static_cast<UINT>(keys[k]));
+        const int z = zooms[k];
+        EXPECT_EQ(view->state.zoom, z);
+        for (int id = ID_VIEW_ZOOM1; id <= ID_VIEW_ZOOM4; ++id) EXPECT_EQ(checked(id), id == ID_VIEW_ZOOM1 + z - 1) << id;
+        // The map point at the centre stays within a pixel or two.
+        EXPECT_NEAR(view->state.scrollX + client.right / 2 / z, cx, 3);
+        EXPECT_NEAR(view->state.scrollY + client.bottom / 2 / z, cy, 3);
+        EXPECT_EQ(view->clientWidth, client.right / z) << "the page is in map pixels";
+    }
 }
 
 TEST_F(MainWindowTest, ExitCommandPostsQuit) {

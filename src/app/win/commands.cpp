@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "app/file_names.h"
 #include "app/win/config_dlg.h"
 #include "app/win/main_window.h"
@@ -47,7 +51,15 @@ void MainWindow::OnCommand(int id) {
     case ID_FILE_OPENMAP: OpenMap(); return;
     case ID_FILE_SAVEMAP: SaveMap(); return;
     case ID_FILE_SAVEMAPAS: SaveMapAs(); return;
-    case ID_FILE_EXIT: PostQuitMessage(0); return;
+    case ID_FILE_EXIT:
+        if (ConfirmDiscardMap()) PostQuitMessage(0);
+        return;
+    case ID_EDIT_UNDO: Undo(); return;
+    case ID_EDIT_REDO: Redo(); return;
+    case ID_VIEW_ZOOM1:
+    case ID_VIEW_ZOOM2:
+    case ID_VIEW_ZOOM3:
+    case ID_VIEW_ZOOM4: SetZoom(id - ID_VIEW_ZOOM1 + 1); return;
     case ID_EDIT_ADDLAYER: AddLayer(); return;
     case ID_LAYEREDIT_OBSTRUCTIONS: view->SetActiveLayer(EDIT_OBSTRUCTIONS); return;
     case ID_LAYEREDIT_ZONES: view->SetActiveLayer(EDIT_ZONES); return;
@@ -68,6 +80,7 @@ void MainWindow::OnCommand(int id) {
 }
 
 bool MainWindow::NewMap() {
+    if (!ConfirmDiscardMap()) return false;
     NewMapDlg dlg;
     if (!dlg.Run(instance, hwnd)) return false;
     map.New();
@@ -83,7 +96,7 @@ bool MainWindow::NewMap() {
     // overwrite the map opened before. The tileset is the new map's own.
     files.mapFileName.Clear();
     files.tilesetLoaded = true;
-    SetTitle();
+    ForgetHistory();
     // The new tileset may have as many tiles as the old one: rebuild every
     // image, not only when the count changes.
     view->RefreshTileImages(-1);
@@ -94,6 +107,7 @@ bool MainWindow::NewMap() {
 }
 
 bool MainWindow::OpenMap() {
+    if (!ConfirmDiscardMap()) return false;
     FixedString path;
     if (!AskFileName(hwnd, false, path)) return false;
     const OpenResult r = OpenMapFiles(map, vsp, files, path.text);
@@ -102,7 +116,7 @@ bool MainWindow::OpenMap() {
         return false;
     }
     view->state.layerVisible.assign(static_cast<size_t>(map.layerCount), true);
-    SetTitle();
+    ForgetHistory();
     view->SetActiveLayer(0);
     view->RefreshTileImages(-1);
     // Same scroll position, re-clamped to the new map's size, and scroll
@@ -116,6 +130,7 @@ bool MainWindow::OpenMap() {
 bool MainWindow::SaveMap() {
     if (files.mapFileName.Length() == 0) return SaveMapAs();
     const SaveResult r = SaveMapFiles(map, vsp, files, files.mapFileName.text, saveV2Vsp);
+    MarkSaved(r);
     ShowMessages(r.messages);
     return r.mapSaved;
 }
@@ -131,17 +146,89 @@ bool MainWindow::SaveMapAs() {
     }
     // Save As writes the current tileset format whatever the option says.
     const SaveResult r = SaveMapFiles(map, vsp, files, path.text, false);
-    if (r.mapSaved) SetTitle();
+    MarkSaved(r);
     ShowMessages(r.messages);
     return r.mapSaved;
 }
 
 void MainWindow::AddLayer() {
-    if (!map.AddLayer()) {
+    // The new layer starts hidden.
+    if (!history.AddLayer(map, view->state.layerVisible)) {
         ShowMessages({"The map cannot hold another layer of this size."});
         return;
     }
-    // The new layer starts hidden.
-    view->state.layerVisible.resize(static_cast<size_t>(map.layerCount), false);
+    AfterEdit(true);
     MessageBoxA(hwnd, "Don't forget to update the render string!", "", MB_OK);
+}
+
+void MainWindow::MarkSaved(const SaveResult& r) {
+    if (r.mapSaved) history.MarkSaved();
+    if (r.tilesetSaved) tilesetModified = false;
+    SetTitle();
+}
+
+void MainWindow::ForgetHistory() {
+    history.Clear();
+    tilesetModified = false;
+    SetTitle();
+}
+
+void MainWindow::Undo() {
+    if (!history.Undo(map, view->state.layerVisible)) return;
+    AfterUndo();
+}
+
+void MainWindow::Redo() {
+    if (!history.Redo(map, view->state.layerVisible)) return;
+    AfterUndo();
+}
+
+void MainWindow::AfterUndo() {
+    // A layer may have come or gone: the edited layer must still exist.
+    if (view->activeLayer >= map.layerCount) view->SetActiveLayer(0);
+    // The size may have changed: re-clamp the scroll position.
+    view->ScrollTo(view->state.scrollX, view->state.scrollY);
+    AfterEdit(true);
+}
+
+void MainWindow::AfterEdit(bool repaint) {
+    SetTitle();
+    if (!repaint) return;
+    UpdateToolbar();
+    view->Paint();
+}
+
+void MainWindow::SetZoom(int zoom) {
+    zoom = std::clamp(zoom, 1, MapViewState::kMaxZoom);
+    const int old = view->state.zoom;
+    if (zoom == old) return;
+    // The map pixel at the centre of the view stays there.
+    RECT client{};
+    GetClientRect(view->window, &client);
+    const int64_t cx = int64_t{view->state.scrollX} + client.right / 2 / old;
+    const int64_t cy = int64_t{view->state.scrollY} + client.bottom / 2 / old;
+    view->state.zoom = zoom;
+    view->ScrollTo(static_cast<int>(std::clamp<int64_t>(cx - client.right / 2 / zoom, 0, INT_MAX)),
+                   static_cast<int>(std::clamp<int64_t>(cy - client.bottom / 2 / zoom, 0, INT_MAX)));
+    view->Paint();
+}
+
+bool MainWindow::ConfirmDiscardMap() { return ConfirmDiscard(Modified(), files.mapFileName.text, *this); }
+
+SaveChoice MainWindow::AskSaveChanges(const std::string& question) {
+    switch (MessageBoxA(hwnd, question.c_str(), kTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return SaveChoice::Yes;
+    case IDNO: return SaveChoice::No;
+    default: return SaveChoice::Cancel;
+    }
+}
+
+bool MainWindow::SaveMapForDiscard() { return SaveMap(); }
+
+void MainWindow::UpdateMenu(HMENU menu) {
+    if (!menu) return;
+    EnableMenuItem(menu, ID_EDIT_UNDO, MF_BYCOMMAND | (history.CanUndo() ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, ID_EDIT_REDO, MF_BYCOMMAND | (history.CanRedo() ? MF_ENABLED : MF_GRAYED));
+    const int zoom = view ? view->state.zoom : 1;
+    CheckMenuRadioItem(menu, ID_VIEW_ZOOM1, ID_VIEW_ZOOM4, ID_VIEW_ZOOM1 + zoom - 1, MF_BYCOMMAND);
 }

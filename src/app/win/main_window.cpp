@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "app/engine_config.h"
 #include "app/file_names.h"
 #include "core/log.h"
@@ -114,13 +116,17 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam));
         return 0;
+    case WM_INITMENU:
+        UpdateMenu(reinterpret_cast<HMENU>(wParam));
+        return 0;
     case WM_MOUSEWHEEL:
         if (view) {
             // The wheel's position is on the screen; the view wants its own
             // client coordinates.
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ScreenToClient(view->window, &p);
-            view->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), p.x, p.y);
+            const int zoom = std::max(view->state.zoom, 1);
+            view->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), p.x / zoom, p.y / zoom);
         }
         return 0;
     case WM_USER:
@@ -131,6 +137,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_USER + 2:
         if (view) view->RefreshTileImages(static_cast<int>(wParam));
+        // Tile pixels or the tile count changed: the tileset saved with the
+        // map differs from its file.
+        tilesetModified = true;
+        SetTitle();
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -138,7 +148,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK MainWindow::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE || message == WM_QUIT) {
-        // No question asked; Shutdown destroys the window after the loop.
+        // Unsaved changes are kept when the user cancels the question.
+        auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self && !self->ConfirmDiscardMap()) return 0;
+        // Shutdown destroys the window after the loop.
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         PostQuitMessage(0);
         return 0;
@@ -155,9 +168,10 @@ void MainWindow::FatalError(const char* text) {
 
 void MainWindow::SetTitle() {
     if (!hwnd) return;
-    if (files.mapFileName.Length() == 0) SetWindowTextA(hwnd, kTitle);
-    else SetWindowTextA(hwnd, FormatText("%s - [%s]", kTitle, BareName(files.mapFileName.text)));
+    SetWindowTextA(hwnd, MapWindowTitle(files.mapFileName.text, Modified()).c_str());
 }
+
+bool MainWindow::Modified() const { return tilesetModified || history.Modified(); }
 
 void MainWindow::ShowMessages(const std::vector<std::string>& messages) {
     for (const std::string& m : messages) MessageBoxA(hwnd, m.c_str(), kTitle, MB_OK | MB_ICONEXCLAMATION);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/map_files.h"
+#include "app/unsaved_changes.h"
 #include "core/map.h"
+#include "mapview/edit_history.h"
 #include "mapview/map_view_logic.h"
 #include "mapview/win/map_view.h"
 #include "tileset/vsp.h"
 
-class MainWindow : public MapViewOwner {
+class MainWindow : public MapViewOwner, public UnsavedChangesOwner {
 public:
     static constexpr const char* kClassName = "GLKMainWnd";
     static constexpr const char* kTitle = "Gridlark 2.7";
@@ -37,6 +39,11 @@ public:
     // The map's full path (empty for a new map) and whether the tileset in
     // memory is the one the map names.
     MapFiles files;
+    // Every change of the map, for undo and redo and the unsaved state.
+    EditHistory history;
+    // Tile pixels or the tile count changed since the map was last saved
+    // (the tileset is saved with the map).
+    bool tilesetModified = false;
 
     // Creates everything, runs the message loop, shuts down. 0 when the
     // window could not be created, else 1.
@@ -62,6 +69,30 @@ public:
     bool SaveMap();
     bool SaveMapAs();
     void AddLayer();
+    void Undo();
+    void Redo();
+    // After a save: the saved state is what the files hold now.
+    void MarkSaved(const SaveResult& r);
+    // New Map and Open Map start without history or unsaved changes.
+    void ForgetHistory();
+    // After an undo or redo: layers, size and picture may all have changed.
+    void AfterUndo();
+    // Shows the map at 1 to 4 screen pixels per map pixel, keeping the map
+    // point at the view's centre in place.
+    void SetZoom(int zoom);
+    // Whether the map or its tileset has changes not yet saved.
+    bool Modified() const;
+    // After any change of the map: the title, and the view and bars when
+    // `repaint`.
+    void AfterEdit(bool repaint);
+    // Asks "Save changes to ...?" when there are unsaved changes; true when
+    // the map may be replaced or the editor closed.
+    bool ConfirmDiscardMap();
+    SaveChoice AskSaveChanges(const std::string& question) override;
+    bool SaveMapForDiscard() override;
+    // The Edit menu's Undo and Redo greyed when there is nothing to do, the
+    // chosen zoom checked.
+    void UpdateMenu(HMENU menu);
 
     // Toolbar and status bar (bars.cpp).
     void CreateBars();
@@ -70,7 +101,8 @@ public:
     void UpdateStatus(int x, int y) override;
 
 private:
-    // "Gridlark 2.7", or "Gridlark 2.7 - [level.map]" with the map's bare name.
+    // "Gridlark 2.7", or "Gridlark 2.7 - [level.map]" with the map's bare
+    // name; " *" while there are unsaved changes.
     void SetTitle();
     // Tells the user each text, one message box each.
     void ShowMessages(const std::vector<std::string>& messages);

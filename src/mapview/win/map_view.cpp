@@ -1,5 +1,7 @@
 #include "mapview/win/map_view.h"
 
+#include <algorithm>
+
 namespace {
 
 void RegisterViewClass(HINSTANCE instance) {
@@ -46,8 +48,10 @@ void MapView::ScrollTo(int x, int y) {
     SetScroll(x, y);
     RECT client{};
     if (window) GetClientRect(window, &client);
-    clientWidth = client.right - client.left;
-    clientHeight = client.bottom - client.top;
+    // The page and the pointer are in map pixels at every zoom.
+    const int zoom = std::max(state.zoom, 1);
+    clientWidth = (client.right - client.left) / zoom;
+    clientHeight = (client.bottom - client.top) / zoom;
     if (!window) return;
 
     SCROLLINFO si{};
@@ -99,8 +103,10 @@ bool MapView::OnScroll(bool horizontal, WPARAM wParam) {
 }
 
 LRESULT MapView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    // Pointer coordinates as the message packs them, unsigned 16 bits each.
-    const int x = LOWORD(lParam), y = HIWORD(lParam);
+    // Pointer coordinates as the message packs them, unsigned 16 bits each,
+    // in map pixels of the view.
+    const int zoom = std::max(state.zoom, 1);
+    const int x = LOWORD(lParam) / zoom, y = HIWORD(lParam) / zoom;
     const unsigned buttons = static_cast<unsigned>(wParam);
     switch (message) {
     case WM_PAINT: {
