@@ -78,6 +78,55 @@
 // Dialog template "CONFIGDLG" (options).
 #define IDC_CONFIG_SAVEV2VSP 1052       // check box: save old-style tilesets
 
+// The pixel editor: template "PixEdDlg", the tile editor's menu 108.
+#define IDR_TILEEDMENU 108
+#define IDC_PIXED_BRIGHTNESS 1006       // vertical scroll bars
+#define IDC_PIXED_ALPHA 1007
+#define IDC_PIXED_BRIGHTNESSLABEL 1008  // slider values
+#define IDC_PIXED_ALPHALABEL 1009
+#define IDC_PIXED_READOUT 1050          // the two colours
+#define IDC_PIXED_PREVIOUS 1051         // "<"
+#define IDC_PIXED_NEXT 1052             // ">"
+#define IDC_PIXED_COLORSBOX 1053        // group boxes "Colors" and "Preview:"
+#define IDC_PIXED_PREVIEWBOX 1054
+#define ID_PIXED_EXIT 40014
+#define ID_PIXED_ROTATE 40015
+#define ID_PIXED_NOISE 40016
+#define ID_PIXED_FLIP 40017
+#define ID_PIXED_MIRROR 40018
+#define ID_TILEED_UPDATETILE 40019
+#define ID_PIXED_CLEAR 40020
+#define ID_PIXED_UNDO 40021
+#define ID_PIXED_REDO 40022
+#define ID_TILEED_UPDATEANDEXIT 40095
+
+// The sprite editor's menu 121 (with the pixel editor's Edit and Effects).
+#define IDR_CHREDMENU 121
+#define ID_CHRED_EXIT 40005
+#define ID_CHRED_SAVEAS 40048
+#define ID_CHRED_SAVE 40066
+#define ID_CHRED_OPEN 40067
+#define ID_CHRED_NEW 40068
+#define ID_CHRED_PROPERTIES 40069
+#define ID_CHRED_IMPORT 40070
+
+// Dialog template "CHRpropdlg" (sprite properties).
+#define IDC_CHRPROP_WIDTH 1059
+#define IDC_CHRPROP_HEIGHT 1060
+#define IDC_CHRPROP_X 1061
+#define IDC_CHRPROP_Y 1062
+#define IDC_CHRPROP_DESCRIPTION 1063
+
+// Dialog template "ImportCHRDlg" (sprite frames from a PNG sheet).
+#define IDC_IMPORTCHR_BROWSE 1007
+#define IDC_IMPORTCHR_FILENAME 1057
+#define IDC_IMPORTCHR_APPEND 1058
+#define IDC_IMPORTCHR_WIDTH 1084
+#define IDC_IMPORTCHR_HEIGHT 1085
+#define IDC_IMPORTCHR_COUNT 1086
+#define IDC_IMPORTCHR_PERROW 1087
+#define IDC_IMPORTCHR_PADDING 1089
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

@@ -7,6 +7,9 @@ list(APPEND GLK_CORE_SOURCES
   src/sprite/chr_properties.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/sprite/win/chr_ed.cpp
+  src/sprite/win/chr_prop_dlg.cpp
+  src/sprite/win/import_chr_dlg.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/chr_test.cpp
@@ -14,4 +17,5 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/sprite_editor_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
+  tests/gui/chr_ed_test.cpp
 )

@@ -6,6 +6,8 @@ list(APPEND GLK_CORE_SOURCES
   src/tileset/tile_editor.cpp
 )
 list(APPEND GLK_WIN_SOURCES
+  src/tileset/win/pix_ed.cpp
+  src/tileset/win/tile_ed.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/vsp_test.cpp
@@ -14,4 +16,5 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/tile_editor_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
+  tests/gui/pix_ed_test.cpp
 )

@@ -14,6 +14,7 @@
 #include "core/format_text.h"
 #include "dialogs/win/new_map_dlg.h"
 #include "res/resource.h"
+#include "sprite/win/chr_ed.h"
 
 namespace {
 
@@ -67,6 +68,13 @@ void MainWindow::OnCommand(int id) {
     case ID_LAYERVIEW_OBSTRUCTIONS: view->FlipLayer(EDIT_OBSTRUCTIONS); return;
     case ID_LAYERVIEW_ZONES: view->FlipLayer(EDIT_ZONES); return;
     case ID_LAYERVIEW_ENTITIES: view->FlipLayer(EDIT_ENTITIES); return;
+    case ID_COOLSTUFF_CHREDITOR: {
+        // The sprite set lives only while its editor runs.
+        Chr chr;
+        CHRed editor;
+        editor.Run(instance, hwnd, chr);
+        return;
+    }
     case ID_EDIT_OPTIONS: {
         ConfigDlg dlg;
         dlg.Run(instance, hwnd, &saveV2Vsp);

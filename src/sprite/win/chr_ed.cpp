@@ -1,0 +1,135 @@
+#include "sprite/win/chr_ed.h"
+
+#include <commdlg.h>
+
+#include "res/resource.h"
+#include "sprite/win/chr_prop_dlg.h"
+#include "sprite/win/import_chr_dlg.h"
+
+namespace {
+
+constexpr char kChrFilter[] = "CHR files\0*.chr\0";
+
+// The common file dialog for sprite sets; `path` receives the name chosen.
+bool AskChrFile(HWND owner, bool save, FixedString& path) {
+    char buffer[FixedString::kCapacity] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kChrFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = sizeof buffer;
+    if (save) {
+        ofn.lpstrTitle = "Save CHR As...";
+        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+        if (!GetSaveFileNameA(&ofn)) return false;
+    } else {
+        ofn.lpstrTitle = "Load CHR";
+        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN;
+        if (!GetOpenFileNameA(&ofn)) return false;
+    }
+    path = buffer;
+    return true;
+}
+
+}  // namespace
+
+void CHRed::Run(HINSTANCE instance_, HWND owner, Chr& chr_) {
+    chr = &chr_;
+    frameIndex = 0;
+    PixEd::Run(instance_, owner, chr->Frame(0));
+}
+
+bool CHRed::InitDialog(HWND window) {
+    return StartWindow(window, IDR_CHREDMENU);
+}
+
+int CHRed::DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        if (ConfirmDiscard(*this, *this, [this] { return Save(); })) EndDialog(window, 0);
+        return 0;
+    }
+    return PixEd::DlgProc(window, message, wParam, lParam);
+}
+
+void CHRed::Commit() { WriteBack(*this); }
+
+void CHRed::Next() {
+    if (SpriteEditor::Next(*this, *this)) ShowCurrentFrame();
+}
+
+void CHRed::Previous() {
+    if (SpriteEditor::Previous(*this, *this)) ShowCurrentFrame();
+}
+
+void CHRed::ShowCurrentFrame() {
+    RefreshSurface();
+    Invalidate();
+}
+
+void CHRed::Tell(const std::string& text) { MessageBoxA(hwnd, text.c_str(), "CHRed", MB_OK | MB_ICONEXCLAMATION); }
+
+int CHRed::OnCommand(HWND window, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+    case ID_CHRED_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
+    case ID_CHRED_SAVEAS: SaveAs(); break;
+    case ID_CHRED_SAVE: Save(); break;
+    case ID_CHRED_OPEN: Open(); break;
+    case ID_CHRED_NEW:
+        if (New(*this, *this, [this] { return Save(); })) ShowCurrentFrame();
+        break;
+    case ID_CHRED_PROPERTIES: {
+        CHRpropdlg dlg;
+        if (dlg.Run(instance, window, *chr)) setModified = true;
+        break;
+    }
+    case ID_CHRED_IMPORT: {
+        ImportCHRDlg dlg;
+        if (dlg.Run(instance, window, *chr)) setModified = true;
+        // The frame shown comes from the set again; unsaved edits of it
+        // stay marked.
+        const bool keep = modified;
+        ShowFrame(*this);
+        modified = keep;
+        ShowCurrentFrame();
+        break;
+    }
+    default: break;
+    }
+    return 0;
+}
+
+void CHRed::Open() {
+    if (!ConfirmDiscard(*this, *this, [this] { return Save(); })) return;
+    FixedString path;
+    if (!AskChrFile(hwnd, false, path)) return;
+    std::string error;
+    if (!SpriteEditor::Open(*this, path.text, error)) {
+        Tell(error);
+        return;
+    }
+    ShowCurrentFrame();
+}
+
+bool CHRed::SaveAs() {
+    Commit();
+    FixedString path;
+    if (!AskChrFile(hwnd, true, path)) return false;
+    std::string error;
+    if (!SpriteEditor::Save(*this, path.text, error)) {
+        Tell(error);
+        return false;
+    }
+    return true;
+}
+
+bool CHRed::Save() {
+    if (fileName.Length() == 0) return SaveAs();
+    std::string error;
+    if (!SpriteEditor::Save(*this, fileName.text, error)) {
+        Tell(error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Opens the sprite editor from the main menu (Edit > Cool Stuff > CHR
+# editor, by keys) inside a Wine desktop, picks red from the colour field
+# and paints one pixel with real clicks, saves through File > Save As
+# ("Save CHR As...") and reads the saved sprite set back with gridlark-cli.
+#
+#   bash tests/e2e/chr_editor_paint.sh <absolute build/win64 dir>
+# DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
+set -eu
+bin=$1
+source "$(dirname "$0")/../../scripts/wine-env"
+work=$(mktemp -d)
+pid=
+desktop=(wine explorer /desktop=glke2echr,900x700)
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/run"
+shots=${GLK_ROOT}/build/test-logs
+mkdir -p "$shots"
+shot="$shots/e2e-chr-editor.png"
+
+fail=0
+check() {  # check WHAT GOT WANT
+  if [ "$2" == "$3" ]; then echo "ok: $1 = $2"; else echo "FAIL: $1 is $2, expected $3"; fail=1; fi
+}
+pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
+# The bounding box "WxH+X+Y" of every pixel of one colour.
+box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
+
+cd "$work/run"
+"${desktop[@]}" "$bin/gridlark.exe" &
+pid=$!
+for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
+[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
+sleep 3
+
+xdotool mousemove 200 8 click 1
+sleep 1
+xdotool key alt+e
+sleep 0.5
+xdotool key o
+sleep 0.5
+xdotool key c
+
+# The colour field's top-left pixel is the only pure red on the screen at
+# full brightness: it is client point (512, 20) of the editor.
+origin=
+for _ in $(seq 15); do
+  sleep 1
+  import -window root "$shot"
+  red=$(box 'rgb(255,0,0)')
+  if [[ $red =~ ^1x1\+([0-9]+)\+([0-9]+)$ ]]; then
+    origin="$((BASH_REMATCH[1] - 512)) $((BASH_REMATCH[2] - 20))"
+    break
+  fi
+done
+[ -n "$origin" ] || { echo "FAIL: the sprite editor did not show its colour field"; exit 1; }
+read -r ox oy <<<"$origin"
+echo "editor client origin: $ox,$oy"
+
+# Pick red, then paint pixel (3, 4) of the 16 x 16 frame: canvas point
+# (84, 110), 26 screen pixels per frame pixel, from the canvas at (20, 20).
+xdotool mousemove $((ox + 512)) $((oy + 20)) click 1
+sleep 0.5
+xdotool mousemove $((ox + 104)) $((oy + 130)) click 1
+sleep 1
+import -window root "$shot"
+check "painted canvas pixel" "$(pixel $((ox + 104)) $((oy + 130)))" "srgb(255,0,0)"
+check "unpainted canvas pixel" "$(pixel $((ox + 150)) $((oy + 130)))" "srgb(0,0,0)"
+
+# File > Save As, the file dialog typed into, then File > Exit. The menu is
+# opened with a click on "File" in the editor's menu bar (Alt+F would press
+# the "&Flip" button, as in any dialog).
+saved="$work/hero.chr"
+file_menu() { xdotool mousemove $((ox + 14)) $((oy - 10)) click 1; sleep 0.7; }
+file_menu
+xdotool key a
+sleep 3
+xdotool type --delay 20 "$(winepath -w "$saved")"
+xdotool key Return
+for _ in $(seq 20); do [ -s "$saved" ] && break; sleep 0.5; done
+sleep 1
+file_menu
+xdotool key x
+sleep 1
+
+[ -s "$saved" ] || { echo "FAIL: nothing was saved"; fail=1; }
+if [ -s "$saved" ]; then
+  info=$(wine "$bin/gridlark-cli.exe" info "$(winepath -w "$saved")" --cells | tr -d '\r')
+  echo "$info" | head -n 3
+  check "frames" "$(echo "$info" | grep -c '^frame [0-9]')" 1
+  hex=$(echo "$info" | sed -n 's/^  pixels: //p')
+  # Pixel (3, 4) is bytes (4 * 16 + 3) * 4 on: red 255, alpha 255.
+  check "pixel (3, 4)" "${hex:536:8}" "ff0000ff"
+  check "pixel (4, 4)" "${hex:544:8}" "00000000"
+  check "other pixels" "$(echo "${hex:0:536}${hex:544}" | tr -d 0)" ""
+fi
+
+# The editor has closed (no question: the set was saved): close the main window.
+if ! "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7"; then
+  echo "FAIL: no main window to close"; fail=1
+fi
+rc=0
+for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || rc=$?; fi
+pid=
+check "exit code" "$rc" 0
+exit $fail
