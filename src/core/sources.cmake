@@ -7,9 +7,11 @@ list(APPEND GLK_CORE_SOURCES
   src/core/log.cpp
   src/core/map.cpp
   src/core/map_format.cpp
+  src/core/base64.cpp
   src/core/rle.cpp
 )
 list(APPEND GLK_UNIT_TESTS
+  tests/unit/base64_test.cpp
   tests/unit/cli_test.cpp
   tests/unit/file_test.cpp
   tests/unit/fixed_string_test.cpp

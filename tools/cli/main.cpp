@@ -36,6 +36,8 @@ const Command kCommands[] = {
     {"convert", "load a document and save it in the current format", RunConvert},
     {"export-png", "write a tileset as one PNG sheet, 32 tiles per row", RunExportPng},
     {"render", "draw a map as the map view shows it into a PNG (streamed, any size)", RunRender},
+    {"export-tmx", "write a map as a TMX map for Tiled, with its tileset as .tsx and PNG", RunExportTmx},
+    {"import-tmx", "read a TMX map (Tiled) into a map and its tileset", RunImportTmx},
 };
 
 void PrintUsage(FILE* out) {

@@ -79,6 +79,15 @@ std::vector<std::string> SplitList(const std::string& text) {
     return out;
 }
 
+int64_t CountTilesPastTheTileset(const Map& map, int tileCount) {
+    int64_t bad = 0;
+    for (int l = 0; l < std::min(map.layerCount, 6); ++l)
+        for (uint32_t t : map.layers[l]) bad += t >= static_cast<uint32_t>(std::max(tileCount, 0));
+    return bad;
+}
+
+}  // namespace
+
 // The tileset a map names, looked for next to the map file (the editor
 // opens it from the folder the map was chosen in).
 std::string TilesetBesideMap(const std::string& mapFile, const char* vspName) {
@@ -90,15 +99,6 @@ std::string TilesetBesideMap(const std::string& mapFile, const char* vspName) {
     if (path.is_absolute()) return name;
     return (std::filesystem::path(mapFile).parent_path() / path).string();
 }
-
-int64_t CountTilesPastTheTileset(const Map& map, int tileCount) {
-    int64_t bad = 0;
-    for (int l = 0; l < std::min(map.layerCount, 6); ++l)
-        for (uint32_t t : map.layers[l]) bad += t >= static_cast<uint32_t>(std::max(tileCount, 0));
-    return bad;
-}
-
-}  // namespace
 
 int RunRender(int argc, char** argv) {
     cxxopts::Options options(

@@ -5,4 +5,10 @@ list(APPEND GLK_CLI_SOURCES
   tools/cli/chr_commands.cpp
   tools/cli/png_commands.cpp
   tools/cli/render_command.cpp
+  tools/cli/tmx_common.cpp
+  tools/cli/tmx_export.cpp
+  tools/cli/tmx_import.cpp
+)
+list(APPEND GLK_UNIT_TESTS
+  tests/unit/tmx_test.cpp
 )
