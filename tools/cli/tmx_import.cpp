@@ -407,11 +407,12 @@ bool TmxReader::Read(Map& m, Vsp& vsp, std::string& vspName, std::string& why) {
         for (size_t i = 0; i < cells; ++i) {
             const uint32_t gid = layer.gids[i];
             if (!gid) continue;
-            const std::string cell = layer.where + ", cell (" + std::to_string(i % width) + ", " +
-                                     std::to_string(i / width) + ")";
-            if (gid > kTmxMaxGid) return why = cell + ": flipped or rotated tiles cannot be imported", false;
+            const auto cell = [&] {
+                return layer.where + ", cell (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
+            };
+            if (gid > kTmxMaxGid) return why = cell() + ": flipped or rotated tiles cannot be imported", false;
             const int ts = TilesetOf(gid);
-            if (ts < 0) return why = cell + ": tile " + std::to_string(gid) + " belongs to no tileset", false;
+            if (ts < 0) return why = cell() + ": tile " + std::to_string(gid) + " belongs to no tileset", false;
             if (layer.tileset >= 0 && ts != layer.tileset)
                 return why = layer.where + " draws from several tilesets (" +
                              tilesets[static_cast<size_t>(layer.tileset)].where + " and " +
