@@ -44,37 +44,44 @@ void ExpectOrigins(const Chr& chr, const std::vector<Origin>& want, size_t from 
 }
 
 TEST(ChrImportTest, CutsTheGridInReadingOrder) {
+    // Plain numbers in the table: the request (which holds a string) is
+    // built in the loop.
     struct Case {
         const char* what;
         int sheetW, sheetH;
-        ChrImportRequest request;
+        uint32_t count, w, h, perRow;
+        bool padding;
         std::vector<Origin> origins;
     } cases[] = {
         // 69 / 17 = 4 frames per row, each 17 pixels on from a 1-pixel border.
-        {"p = 4 with padding", 69, 40, {6, 16, 16, 4, true, false, ""},
+        {"p = 4 with padding", 69, 40, 6, 16, 16, 4, true,
          {{1, 1}, {18, 1}, {35, 1}, {52, 1}, {1, 18}, {18, 18}}},
         // Rows 0 and 1 fit (66 <= 67), row 2 would need 99.
-        {"67 pixels high", 69, 67, {10, 16, 32, 4, true, false, ""},
+        {"67 pixels high", 69, 67, 10, 16, 32, 4, true,
          {{1, 1}, {18, 1}, {35, 1}, {52, 1}, {1, 34}, {18, 34}, {35, 34}, {52, 34}}},
-        {"p = 2 on a sheet for 5", 80, 48, {5, 16, 16, 2, false, false, ""},
-         {{0, 0}, {16, 0}, {0, 16}, {16, 16}, {0, 32}}},
-        {"p empty: a vertical strip", 80, 48, {5, 16, 16, 0, false, false, ""}, {{0, 0}, {0, 16}, {0, 32}}},
-        {"p beyond the sheet", 40, 16, {5, 16, 16, 0xFFFFFFFFu, false, false, ""}, {{0, 0}, {16, 0}}},
+        {"p = 2 on a sheet for 5", 80, 48, 5, 16, 16, 2, false, {{0, 0}, {16, 0}, {0, 16}, {16, 16}, {0, 32}}},
+        {"p empty: a vertical strip", 80, 48, 5, 16, 16, 0, false, {{0, 0}, {0, 16}, {0, 32}}},
+        {"p beyond the sheet", 40, 16, 5, 16, 16, 0xFFFFFFFFu, false, {{0, 0}, {16, 0}}},
         // The first row is cut even when the sheet is too short for it.
-        {"sheet shorter than a frame", 40, 10, {3, 16, 16, 9, false, false, ""}, {{0, 0}, {16, 0}}},
+        {"sheet shorter than a frame", 40, 10, 3, 16, 16, 9, false, {{0, 0}, {16, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        ChrImportRequest request = c.request;
+        ChrImportRequest request;
+        request.count = c.count;
+        request.width = c.w;
+        request.height = c.h;
+        request.perRow = c.perRow;
+        request.padding = c.padding;
         request.fileName = MakeSheet(dir, c.sheetW, c.sheetH);
         Chr chr;
         std::string error;
         ASSERT_TRUE(ImportChrFrames(chr, request, error)) << error;
         ExpectOrigins(chr, c.origins);
         for (const Image& f : chr.frames) {
-            EXPECT_EQ(f.width, static_cast<int>(request.width));
-            EXPECT_EQ(f.height, static_cast<int>(request.height));
+            EXPECT_EQ(f.width, static_cast<int>(c.w));
+            EXPECT_EQ(f.height, static_cast<int>(c.h));
             EXPECT_EQ(f.bpp, 4u);
         }
     }
@@ -170,15 +177,24 @@ TEST(ChrImportTest, RefusalsLeaveTheSetAlone) {
     TempDir dir;
     const std::string text = dir.File("notes.png");
     WriteBytes(text, {'n', 'o', 't', ' ', 'p', 'n', 'g'});
+    auto request = [](uint32_t w, bool append, const std::string& file) {
+        ChrImportRequest r;
+        r.count = r.perRow = 1;
+        r.width = w;
+        r.height = 16;
+        r.append = append;
+        r.fileName = file;
+        return r;
+    };
     struct Case {
         const char* what;
         ChrImportRequest request;
-    } cases[] = {
-        {"missing file, replace", {1, 16, 16, 1, false, false, dir.File("none.png")}},
-        {"missing file, append", {1, 16, 16, 1, false, true, dir.File("none.png")}},
-        {"not a PNG", {1, 16, 16, 1, false, false, text}},
-        {"frame too wide", {1, 4097, 16, 1, false, false, MakeSheet(dir, 8, 8)}},
     };
+    std::vector<Case> cases;
+    cases.push_back({"missing file, replace", request(16, false, dir.File("none.png"))});
+    cases.push_back({"missing file, append", request(16, true, dir.File("none.png"))});
+    cases.push_back({"not a PNG", request(16, false, text)});
+    cases.push_back({"frame too wide", request(4097, false, MakeSheet(dir, 8, 8))});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Chr chr;
