@@ -152,6 +152,7 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why) {
     if (!f.Good()) return MapLoadFail(why, "the file ends early");
     if (z < 0 || int64_t{z} * kZoneRecordBytes > f.BytesLeft())
         return MapLoadFail(why, "zone count %d is impossible for the file's size", z);
+    if (z > Map::kMaxZones) return TooManyRecords(why, "zone", z, Map::kMaxZones);
     m.zones.assign(static_cast<size_t>(z), Zone{});
     for (int i = 0; i < z; ++i) {
         uint8_t r[kZoneRecordBytes];

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the map loaders: the reader of the legacy ("MAP", F9, "5")
 // format, and the reason helper both loaders share.
+#include <cstdint>
 #include <string>
 
 class File;
@@ -10,6 +11,9 @@ class Map;
 // caller only keeps when this returns true. Returns false, with a reason in
 // `why` (if given), when the data ends early or holds impossible values.
 bool ReadLegacyMap(File& file, Map& map, std::string* why);
+
+// The reason for a zone or entity count beyond the map's limit (`most`).
+bool TooManyRecords(std::string* why, const char* what, int64_t count, int32_t most);
 
 // Stores a printf-formatted reason in `why` (if given); returns false.
 bool MapLoadFail(std::string* why, const char* format, ...)

@@ -161,7 +161,9 @@ void Map::SetZoneInfo(const Zone& in, int index) {
         return;
     }
     // This is how zone records come into being: the zone dialog stores a
-    // zone number past the end once the user has named or scripted it.
+    // zone number past the end once the user has named or scripted it. The
+    // limit keeps every map the editor makes loadable.
+    if (ZoneCount() >= kMaxZones) return;
     if (in.name.Length() || in.script.Length() || in.description.Length() || in.entityScript.Length())
         zones.push_back(in);
 }
@@ -177,6 +179,7 @@ void Map::SetEntity(const Entity& in, int index) {
 }
 
 int Map::AddEntity(int x, int y) {
+    if (entityCount >= kMaxEntities) return -1;  // the loaders would refuse the map
     Entity e;
     e.x = x;
     e.y = y;

@@ -66,6 +66,13 @@ public:
     // tile cells over all layers (256 MB of tile indices).
     static constexpr int64_t kMaxCells = int64_t{1} << 24;
     static constexpr int64_t kMaxTileCells = int64_t{1} << 26;
+    // Zone and entity records take about 4 KB and 6 KB of memory each (their
+    // texts are fixed buffers) but as little as 25 and 76 bytes of a file.
+    // Counts are held to 64 MiB of records each, far beyond any real map,
+    // so that a small file cannot ask for gigabytes.
+    static constexpr int64_t kMaxRecordBytes = int64_t{64} << 20;
+    static constexpr int32_t kMaxZones = static_cast<int32_t>(kMaxRecordBytes / sizeof(Zone));
+    static constexpr int32_t kMaxEntities = static_cast<int32_t>(kMaxRecordBytes / sizeof(Entity));
     // Whether a map of width x height with `layers` layers is within them
     // (width, height and layers at least 1).
     static bool SizeAllowed(int64_t width, int64_t height, int64_t layers);
@@ -103,8 +110,9 @@ public:
 
     // Reads a map of the current or the legacy format. Returns false, with
     // the map unchanged, when the file cannot be opened, has neither
-    // signature, ends early or holds impossible sizes or counts; `why` then
-    // receives a short reason.
+    // signature, ends early, holds impossible sizes or counts (more than
+    // kMaxZones zones or kMaxEntities entities included) or needs more
+    // memory than can be had; `why` then receives a short reason.
     bool Load(const char* fileName, std::string* why = nullptr);
     // Writes the current format. Returns false when the file cannot be
     // written; an existing file is then left as it was.
@@ -146,13 +154,14 @@ public:
     // Out of range: `out` becomes an empty zone.
     void GetZoneInfo(Zone& out, int index) const;
     // Out of range: appends `in` as a new zone when any of its four texts is
-    // not empty, else nothing.
+    // not empty and the map has fewer than kMaxZones, else nothing.
     void SetZoneInfo(const Zone& in, int index);
 
     int EntityCount() const { return entityCount; }
     void GetEntity(Entity& out, int index) const;
     void SetEntity(const Entity& in, int index);
-    // Appends a new entity at (x, y) pixels; returns its index.
+    // Appends a new entity at (x, y) pixels; returns its index, or -1 (and
+    // adds nothing) when the map already has kMaxEntities.
     int AddEntity(int x, int y);
     // Out of range: nothing.
     void DeleteEntity(int index);

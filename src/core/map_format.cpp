@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/file.h"
@@ -160,6 +161,7 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why) {
     if (!f.Good()) return Truncated(why);
     if (z < 0 || int64_t{z} * kMinZoneBytes > f.BytesLeft())
         return MapLoadFail(why, "zone count %d is impossible for the file's size", z);
+    if (z > Map::kMaxZones) return TooManyRecords(why, "zone", z, Map::kMaxZones);
     // Records grow as they are read, so a count that lies stops at the end
     // of the data instead of allocating for it.
     m.zones.clear();
@@ -173,6 +175,7 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why) {
     if (!f.Good()) return Truncated(why);
     if (e < 0 || int64_t{e} * kMinEntityBytes > f.BytesLeft())
         return MapLoadFail(why, "entity count %d is impossible for the file's size", e);
+    if (e > Map::kMaxEntities) return TooManyRecords(why, "entity", e, Map::kMaxEntities);
     m.entities.clear();
     for (int32_t i = 0; i < e && f.Good(); ++i) {
         m.entities.emplace_back();
@@ -184,6 +187,11 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why) {
 }
 
 }  // namespace
+
+bool TooManyRecords(std::string* why, const char* what, int64_t count, int32_t most) {
+    return MapLoadFail(why, "%s count %lld is too large: a map holds at most %d (%lld MiB of records)", what,
+                       static_cast<long long>(count), most, static_cast<long long>(Map::kMaxRecordBytes >> 20));
+}
 
 bool MapLoadFail(std::string* why, const char* format, ...) {
     if (why) {
@@ -204,25 +212,33 @@ bool Map::Load(const char* fileName, std::string* why) {
     if (f.BytesLeft() < 6) return MapLoadFail(why, "not a map file (unknown signature)");
     f.Read(signature, 6);
 
-    // Parse into a scratch map so that a refused file changes nothing here.
-    Map loaded;
-    loaded.Clear();
-    loaded.zones.clear();
-    loaded.entities.clear();
-    loaded.entityCount = 0;
-    bool ok;
-    if (memcmp(signature, kLegacySignature, 6) == 0) {
-        loaded.headerFlag = headerFlag;  // not in the legacy format
-        ok = ReadLegacyMap(f, loaded, why);
-    } else if (memcmp(signature, kCurrentSignature, 6) == 0) {
-        ok = ReadCurrentMap(f, loaded, why);
-    } else {
+    const bool legacy = memcmp(signature, kLegacySignature, 6) == 0;
+    if (!legacy && memcmp(signature, kCurrentSignature, 6) != 0)
         return MapLoadFail(why, "not a map file (unknown signature)");
+    // Parse into a scratch map so that a refused file changes nothing here.
+    // The sizes are checked before anything is allocated, but a grid within
+    // the limits may still not be had (a 32-bit process, a full machine):
+    // that too is a refused file, not the end of the program.
+    try {
+        Map loaded;
+        loaded.Clear();
+        loaded.zones.clear();
+        loaded.entities.clear();
+        loaded.entityCount = 0;
+        bool ok;
+        if (legacy) {
+            loaded.headerFlag = headerFlag;  // not in the legacy format
+            ok = ReadLegacyMap(f, loaded, why);
+        } else {
+            ok = ReadCurrentMap(f, loaded, why);
+        }
+        f.Close();
+        if (!ok) return false;
+        *this = std::move(loaded);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return MapLoadFail(why, "not enough memory to load the map");
     }
-    f.Close();
-    if (!ok) return false;
-    *this = std::move(loaded);
-    return true;
 }
 
 bool Map::Save(const char* fileName) const {

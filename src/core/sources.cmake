@@ -11,6 +11,7 @@ list(APPEND GLK_CORE_SOURCES
   src/core/rle.cpp
 )
 list(APPEND GLK_UNIT_TESTS
+  tests/unit/allocation_limit.cpp
   tests/unit/base64_test.cpp
   tests/unit/cli_test.cpp
   tests/unit/file_test.cpp

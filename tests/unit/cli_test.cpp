@@ -175,6 +175,14 @@ TEST_F(CliTest, FileErrorsExitWithOne) {
     WriteBytes(dir.File("damaged.map"), damaged.bytes);
     Map ok;
     ASSERT_TRUE(ok.Save(dir.File("ok.map").c_str()));
+    // 500,000 empty zones: 12.5 MB of file, gigabytes of zone records.
+    ASSERT_TRUE(ok.Save(dir.File("zones.map").c_str()));
+    std::vector<uint8_t> zones = ReadBytes(dir.File("zones.map"));
+    zones.resize(zones.size() - 8);
+    ByteWriter counts;
+    counts.I32(500000).Zeros(size_t{500000} * 25).I32(0);
+    zones.insert(zones.end(), counts.bytes.begin(), counts.bytes.end());
+    WriteBytes(dir.File("zones.map"), zones);
 
     struct Case {
         std::string args, file, reason;
@@ -184,6 +192,7 @@ TEST_F(CliTest, FileErrorsExitWithOne) {
         {"info " + Quoted("junk.bin"), "junk.bin", "unknown signature"},
         {"info --json " + Quoted("bad.map"), "bad.map", "signature"},
         {"info " + Quoted("damaged.map"), "damaged.map", "map size"},
+        {"info " + Quoted("zones.map"), "zones.map", "zone count 500000 is too large"},
         {"convert " + Quoted("damaged.map") + " " + Quoted("out.map"), "damaged.map", "map size"},
         {"convert " + Quoted("ok.map") + " " + Quoted("no/such/dir/out.map"), "out.map", "cannot write"},
     };

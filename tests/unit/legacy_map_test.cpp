@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/map.h"
@@ -67,6 +68,9 @@ struct LegacyFile {
     std::vector<EntityRecord> entities;
     std::vector<uint32_t> offsets;
     Bytes scriptTexts;
+    // Coded grids written as given instead of coded from `obstruction` and
+    // `zoneBytes` (empty: coded here).
+    Bytes codedObstruction, codedZones;
     // Overrides (-1: the true count).
     int64_t layerCount = -1, zoneCount = -1, spriteCount = -1, entityCount = -1, scriptCount = -1, textBytes = -1;
 
@@ -88,8 +92,8 @@ struct LegacyFile {
             Bytes c = Coded16(t);
             b.U32(static_cast<uint32_t>(c.size())).Raw(c.data(), c.size());
         }
-        for (const Bytes* grid : {&obstruction, &zoneBytes}) {
-            Bytes c = Coded8(*grid);
+        for (const auto& [grid, given] : {std::pair{&obstruction, &codedObstruction}, {&zoneBytes, &codedZones}}) {
+            Bytes c = given->empty() ? Coded8(*grid) : *given;
             b.U32(static_cast<uint32_t>(c.size())).Raw(c.data(), c.size());
         }
         b.I32(static_cast<int32_t>(zoneCount >= 0 ? zoneCount : static_cast<int64_t>(zones.size())));
@@ -289,6 +293,23 @@ TEST_F(LegacyMapTest, ConvertsEntitiesSpritesAndScripts) {
     EXPECT_STREQ(again.entities[3].movementScript.text, "L1");
 }
 
+// Our encoder stops byte runs at 254, but a run may be 255 long: other
+// writers use that, and the reader's size check must allow for it.
+TEST_F(LegacyMapTest, GridsInRunsOf255Load) {
+    LegacyFile f;
+    f.layers[0].w = 15;
+    f.layers[0].h = 17;  // 255 cells
+    f.tiles = {std::vector<uint16_t>(255, 3)};
+    f.codedObstruction = {0xFF, 0xFF, 0x01};
+    f.codedZones = {0xFF, 0xFF, 0x02};
+    Map m = LoadOk(f);
+    ASSERT_EQ(m.width, 15);
+    ASSERT_EQ(m.height, 17);
+    EXPECT_EQ(m.obstruction, Bytes(255, 1));
+    EXPECT_EQ(m.zoneMap, std::vector<uint32_t>(255, 2));
+    EXPECT_EQ(m.GetTile(14, 16, 0), 3u);
+}
+
 TEST_F(LegacyMapTest, SpeedCodes) {
     LegacyFile f;
     for (int code = 0; code < 256; ++code) {
@@ -447,6 +468,9 @@ TEST_F(LegacyHostileTest, ImpossibleValuesAreRefused) {
         {"negative zone count", [](LegacyFile& f) { f.zoneCount = 0xFFFFFFFF; }},
         {"huge zone count", [](LegacyFile& f) { f.zoneCount = 0x7FFFFFFF; }},
         {"one zone too many", [](LegacyFile& f) { f.zones.resize(2); f.zoneCount = 3; }},
+        // 50 bytes of file each, but some 4 KB of memory.
+        {"zones beyond the memory budget", [](LegacyFile& f) { f.zones.resize(Map::kMaxZones + 1); }},
+        {"500000 zones", [](LegacyFile& f) { f.zones.resize(500000); }},
         {"sprite count beyond the file", [](LegacyFile& f) { f.spriteCount = 200; }},
         {"entity count beyond the file", [](LegacyFile& f) { f.entityCount = 255; }},
         {"script count beyond the file", [](LegacyFile& f) { f.scriptCount = 255; }},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/map.h"
+#include "unit/allocation_limit.h"
 #include "unit/map_compare.h"
 #include "unit/test_util.h"
 
@@ -352,7 +353,9 @@ TEST_F(MapFormatTest, ImpossibleSizesAndCountsAreRefused) {
         {"negative layers", with([](CurrentFile& f) { f.l = -1; })},
         {"layer count beyond the file", with([](CurrentFile& f) { f.l = 1000000; })},
         {"layer count just too large", with([](CurrentFile& f) { f.l = 2; })},
-        {"negative zone count", with([](CurrentFile& f) { f.z = -1; })},
+        // No zone record follows: the count alone must be refused, not the
+        // record's bytes read as an entity count.
+        {"negative zone count", with([](CurrentFile& f) { f.z = -1; f.dataZones = 0; })},
         {"huge zone count", with([](CurrentFile& f) { f.z = INT_MAX; })},
         {"one zone too many", with([](CurrentFile& f) { f.z = 2; })},
         {"negative entity count", with([](CurrentFile& f) { f.e = INT_MIN; })},
@@ -360,6 +363,71 @@ TEST_F(MapFormatTest, ImpossibleSizesAndCountsAreRefused) {
         {"one entity too many", with([](CurrentFile& f) { f.e = 2; })},
     };
     for (const Case& c : cases) ExpectRefused(c.file.Build(), c.what);
+}
+
+// Records in memory are a hundred times larger than their smallest form in a
+// file: counts are held to a memory budget, not only to the file's size.
+TEST_F(MapFormatTest, RecordCountsBeyondTheMemoryBudgetAreRefused) {
+    // The fixture with `zones` empty zone records and `entities` empty
+    // entity records (25 and 76 bytes each).
+    auto build = [](int32_t zones, int32_t entities) {
+        CurrentFile f;
+        f.dataZones = f.dataEntities = 0;
+        Bytes head = f.Build();
+        head.resize(head.size() - 8);  // the two counts
+        ByteWriter b;
+        b.Raw(head.data(), head.size()).I32(zones);
+        for (int32_t i = 0; i < zones; ++i) b.Zeros(16).I32(0).I32(0).U8(0);
+        b.I32(entities);
+        for (int32_t i = 0; i < entities; ++i) b.Zeros(76);
+        return b.bytes;
+    };
+    struct Case {
+        int32_t zones, entities;
+        const char* reason;  // empty: loads
+    } cases[] = {
+        {500000, 0, "zone count 500000 is too large"},
+        {0, 500000, "entity count 500000 is too large"},
+        {Map::kMaxZones + 1, 0, "zone count"},
+        {0, Map::kMaxEntities + 1, "entity count"},
+        {Map::kMaxZones, Map::kMaxEntities, ""},
+    };
+    static const Map original = Distinct();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zones << " zones, " << c.entities << " entities");
+        WriteBytes(path, build(c.zones, c.entities));
+        Map m = original;
+        std::string why;
+        if (*c.reason) {
+            EXPECT_FALSE(m.Load(path.c_str(), &why));
+            EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            ExpectSameMap(m, original);
+        } else {
+            EXPECT_TRUE(m.Load(path.c_str(), &why)) << why;
+            EXPECT_EQ(m.ZoneCount(), c.zones);
+            EXPECT_EQ(m.EntityCount(), c.entities);
+        }
+    }
+}
+
+// Sizes within the limits may still be more than the machine can give.
+TEST_F(MapFormatTest, AnAllocationFailureIsARefusedLoad) {
+    Map big;
+    ASSERT_TRUE(big.Resize(1024, 512));  // 2 MiB per tile grid
+    big.SetTile(1023, 511, 0, 7);
+    ASSERT_TRUE(big.Save(path.c_str()));
+    static const Map original = Distinct();
+    Map m = original;
+    std::string why;
+    {
+        AllocationLimit limit(1 << 20);
+        EXPECT_FALSE(m.Load(path.c_str(), &why));
+        EXPECT_GT(AllocationLimit::Refused(), 0u);
+    }
+    EXPECT_EQ(why, "not enough memory to load the map");
+    ExpectSameMap(m, original);
+    ASSERT_TRUE(m.Load(path.c_str(), &why)) << why;
+    EXPECT_EQ(m.GetTile(1023, 511, 0), 7u);
 }
 
 TEST_F(MapFormatTest, EveryTruncationIsRefused) {

@@ -252,6 +252,27 @@ TEST(Map, EntityList) {
     EXPECT_EQ(m.EntityCount(), 2);
 }
 
+// The loaders refuse more records than this; the editor never makes more,
+// so every map it saves loads again.
+TEST(Map, RecordCountsStopAtTheLoadersLimits) {
+    Map m;
+    Zone named;
+    named.name = "z";
+    for (int i = 0; i < Map::kMaxZones; ++i) m.SetZoneInfo(named, -1);
+    ASSERT_EQ(m.ZoneCount(), Map::kMaxZones);
+    m.SetZoneInfo(named, -1);
+    EXPECT_EQ(m.ZoneCount(), Map::kMaxZones);
+    named.name = "still editable";
+    m.SetZoneInfo(named, 5);
+    EXPECT_STREQ(m.zones[5].name.text, "still editable");
+
+    for (int i = 0; i < Map::kMaxEntities; ++i) ASSERT_EQ(m.AddEntity(i, 0), i);
+    EXPECT_EQ(m.AddEntity(1, 1), -1);
+    EXPECT_EQ(m.EntityCount(), Map::kMaxEntities);
+    m.DeleteEntity(0);
+    EXPECT_EQ(m.AddEntity(1, 1), Map::kMaxEntities - 1);
+}
+
 TEST(Map, EntityAtUsesSeventeenPixelBoxes) {
     Map m;
     m.AddEntity(32, 48);
