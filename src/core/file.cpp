@@ -101,7 +101,12 @@ void File::Discard() {
 }
 
 void File::Read(void* buffer, int count) {
-    if (count <= 0 || !buffer || mode != Reading) return;
+    if (count == 0 || !buffer || mode != Reading) return;
+    if (count < 0) {
+        // A count that went negative came from a size that did not fit.
+        good = false;
+        return;
+    }
     size_t n = fread(buffer, 1, static_cast<size_t>(count), stream);
     position += static_cast<int64_t>(n);
     if (n < static_cast<size_t>(count)) {

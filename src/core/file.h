@@ -42,7 +42,7 @@ public:
     void Discard();
 
     // Reads up to count bytes; a short read leaves the rest of buffer as it
-    // was and clears Good().
+    // was and clears Good(). A negative count reads nothing and clears Good().
     void Read(void* buffer, int count);
     void Write(const void* buffer, int count);
 

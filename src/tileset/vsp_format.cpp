@@ -3,6 +3,7 @@
 // 16-bit 5-5-5 raw (4), 16-bit 5-6-5 word-coded (5). Version 6 holds the tile
 // size, depth and description and one compressed block. Every version ends
 // with the 1200-byte strand table.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -56,6 +57,9 @@ uint16_t To565(const uint8_t* p) {
     return static_cast<uint16_t>((p[0] & 0xF8) * 256 + (p[1] & 0xFC) * 8 + p[2] / 8);
 }
 
+// A coded length must fit the rest of the file and File::Read's int count.
+bool CodedLengthFits(const File& f, uint32_t c) { return c <= INT32_MAX && c <= f.BytesLeft(); }
+
 // Versions 2 and 3 start alike: palette, u16 tile count.
 bool ReadOld8(File& f, VspData& d, bool coded) {
     d.bpp = 1;
@@ -72,7 +76,7 @@ bool ReadOld8(File& f, VspData& d, bool coded) {
     }
     uint32_t c = 0;
     f.ReadValue(c);
-    if (!f.Good() || c > f.BytesLeft()) return false;
+    if (!f.Good() || !CodedLengthFits(f, c)) return false;
     std::vector<uint8_t> packed(c);
     f.Read(packed.data(), static_cast<int>(c));
     if (!f.Good() || !d.Allocate(bytes)) return false;
@@ -95,7 +99,7 @@ bool ReadOld16(File& f, VspData& d, bool coded) {
     } else {
         uint32_t c = 0;
         f.ReadValue(c);
-        if (!f.Good() || c > f.BytesLeft()) return false;
+        if (!f.Good() || !CodedLengthFits(f, c)) return false;
         std::vector<uint16_t> packed((c + 1) / 2);
         f.Read(packed.data(), static_cast<int>(c));
         if (!f.Good() || !RleDecode16(words.data(), count, packed.data(), c / 2)) return false;
@@ -149,7 +153,12 @@ bool Vsp::Load(const char* name) {
     }
     uint16_t version = 0;
     f.ReadValue(version);
-    if (!f.Good() || version < 2 || version > 6) {
+    if (!f.Good()) {
+        // Fewer than two bytes: there is no version to name.
+        Log("Error reading %s", name);
+        return false;
+    }
+    if (version < 2 || version > 6) {
         Log("Fatal error: unknown VSP version (%d)", version);
         return false;
     }
@@ -158,12 +167,18 @@ bool Vsp::Load(const char* name) {
     memcpy(d.description, description, sizeof d.description);
     memcpy(d.palette, palette, sizeof d.palette);
     bool ok = false;
-    switch (version) {
-    case 2: ok = ReadOld8(f, d, false); break;
-    case 3: ok = ReadOld8(f, d, true); break;
-    case 4: ok = ReadOld16(f, d, false); break;
-    case 5: ok = ReadOld16(f, d, true); break;
-    default: ok = ReadCurrent(f, d); break;
+    // The sizes are checked before anything is allocated, but what they
+    // allow may still not be had: that too is a refused file.
+    try {
+        switch (version) {
+        case 2: ok = ReadOld8(f, d, false); break;
+        case 3: ok = ReadOld8(f, d, true); break;
+        case 4: ok = ReadOld16(f, d, false); break;
+        case 5: ok = ReadOld16(f, d, true); break;
+        default: ok = ReadCurrent(f, d); break;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
     if (ok) {
         f.Read(d.anims, kAnimBytes);

@@ -232,6 +232,21 @@ TEST_F(FileTest, WrongModeOperationsDoNothing) {
     EXPECT_EQ(ReadBytes(name), (std::vector<uint8_t>{4, 3, 2, 1}));
 }
 
+// A negative count is a size that did not fit: the load must notice.
+TEST_F(FileTest, ANegativeReadCountIsAFailedRead) {
+    std::string name = dir.File("n.bin");
+    WriteBytes(name, {1, 2, 3, 4, 5, 6, 7, 8});
+    File r;
+    ASSERT_TRUE(r.OpenRead(name.c_str(), true));
+    uint8_t buffer[8] = {};
+    r.Read(buffer, 0);
+    EXPECT_TRUE(r.Good());
+    r.Read(buffer, -4);
+    EXPECT_FALSE(r.Good());
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(r.BytesLeft(), 8);
+}
+
 TEST_F(FileTest, SaveReplacesTargetOnlyWhenComplete) {
     std::string name = dir.File("target.map");
     WriteBytes(name, {'o', 'l', 'd'});

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/log.h"
 #include "core/rle.h"
 #include "tileset/vsp.h"
+#include "unit/allocation_limit.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -364,6 +366,65 @@ TEST_F(VspFormatTest, UnknownVersionsAndMissingFilesLeaveTheTilesetAlone) {
     EXPECT_TRUE(Snapshot(v) == before);
     EXPECT_EQ(LogText(), "Loading VSP, " + seven + "\nFatal error: unknown VSP version (7)\n" +
                              "Loading VSP, " + missing + "\nError opening " + missing + "\n");
+}
+
+// A file too short to hold a version names none: the refusal is a read error.
+TEST_F(VspFormatTest, AFileShorterThanItsVersionIsAReadError) {
+    const Bytes files[] = {{}, {0x03}, {0x06}};
+    for (const Bytes& file : files) {
+        Vsp v;
+        Prepare(v);
+        Snapshot before(v);
+        std::string name = Put("short.vsp", file);
+        logState = LogState();
+        CopyText(logState.logFileName, sizeof logState.logFileName, dir.File("test.log").c_str());
+        std::filesystem::remove(dir.File("test.log"));
+        EXPECT_FALSE(v.Load(name.c_str()));
+        EXPECT_TRUE(Snapshot(v) == before);
+        EXPECT_EQ(LogText(), "Loading VSP, " + name + "\nError reading " + name + "\n") << file.size() << " bytes";
+    }
+}
+
+// Coded lengths from 2^31 up do not fit a read count. The file is sparse:
+// it really is that long, so only the length check can refuse it.
+TEST_F(VspFormatTest, CodedLengthsBeyondTwoGigabytesAreRefused) {
+    for (bool words : {false, true}) {
+        Bytes head = words ? V5({0xFF01, 0x0001}, 1) : V3({0xFF, 0xFF, 0x01, 0x01}, 1);
+        const size_t lengthAt = words ? 4 : 772;
+        head.resize(lengthAt + 4);
+        const uint32_t length = 0x80000000u;
+        memcpy(&head[lengthAt], &length, 4);
+        std::string name = Put("huge.vsp", head);
+        std::filesystem::resize_file(name, head.size() + length + 1200);
+        Vsp v;
+        Prepare(v);
+        Snapshot before(v);
+        EXPECT_FALSE(v.Load(name.c_str())) << (words ? "version 5" : "version 3");
+        EXPECT_TRUE(Snapshot(v) == before);
+        std::filesystem::remove(name);
+    }
+}
+
+// Sizes within the limits may still be more than the machine can give.
+TEST_F(VspFormatTest, AnAllocationFailureIsARefusedLoad) {
+    const Bytes files[] = {
+        V4(std::vector<uint16_t>(256 * 3000, 0x7FFF), 3000),  // 1.5 MiB of words, 3 MiB of pixels
+        V5({0xFFFF, 0x1234, 0x1234, 0xFFFF, 0x1234, 0x1234, 0xFFFF, 0x1234, 0x1234, 0xFFFF, 0x1234, 0x1234}, 4),
+        V6(4, 512, 512, 2, "", Bytes(2 << 20, 9)),
+    };
+    for (const Bytes& file : files) {
+        std::string name = Put("big.vsp", file);
+        Vsp v;
+        Prepare(v);
+        Snapshot before(v);
+        {
+            AllocationLimit limit(1 << 10);
+            EXPECT_FALSE(v.Load(name.c_str())) << "version " << int(file[0]);
+            EXPECT_GT(AllocationLimit::Refused(), 0u);
+        }
+        EXPECT_TRUE(Snapshot(v) == before);
+        EXPECT_TRUE(v.Load(name.c_str())) << "version " << int(file[0]);
+    }
 }
 
 TEST_F(VspFormatTest, FilesThatEndEarlyAreRefusedWhateverTheVersion) {
