@@ -196,9 +196,13 @@ bool Image::Equals(const Image& other) const {
 bool Image::LoadPng(const char* name) {
     std::unique_ptr<PngPixels> png = ReadPng(name);
     if (!png || !SizeFits(png->width, png->height, 4)) return false;
-    Image fresh(png->pixels.data(), png->width, png->height, 4, palette);
-    *this = std::move(fresh);
-    return true;
+    try {
+        Image fresh(png->pixels.data(), png->width, png->height, 4, palette);
+        *this = std::move(fresh);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;  // a second copy of the pixels could not be had
+    }
 }
 
 bool Image::SavePng(const char* name) const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/file.h"
 #include "image/image.h"
@@ -193,7 +194,9 @@ bool Encode(png_structp png, png_infop info, PngSink* sink, int width, int heigh
 
 }  // namespace
 
-std::unique_ptr<PngPixels> ReadPng(const char* name) {
+namespace {
+
+std::unique_ptr<PngPixels> ReadPngFile(const char* name) {
     File f;
     if (!f.OpenRead(name, true)) return nullptr;
     PngSource src{&f, {}, kSignatureBytes};
@@ -222,6 +225,19 @@ std::unique_ptr<PngPixels> ReadPng(const char* name) {
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) return nullptr;
     return result;
+}
+
+}  // namespace
+
+std::unique_ptr<PngPixels> ReadPng(const char* name) {
+    // The size is checked before anything is allocated, but what it allows
+    // may still not be had: that too is a refused file. (libpng's own
+    // allocations fail through its error jump in Decode.)
+    try {
+        return ReadPngFile(name);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool WritePng(const uint8_t* rgba, int width, int height, const char* name) {

@@ -15,6 +15,9 @@ public:
     static constexpr int kMaxFrameSide = 4096;
     // Most scripts a file may hold (far beyond any real set).
     static constexpr int kMaxScripts = 65536;
+    // Most frames a file may hold: 64 MiB of frame records (each carries
+    // its palette), far beyond any real set.
+    static constexpr int kMaxFrames = static_cast<int>((int64_t{64} << 20) / sizeof(Image));
     // Script slots after a version 2 or 4 load.
     static constexpr int kOldScriptSlots = 16;
 
@@ -34,8 +37,10 @@ public:
 
     // Replaces the set with a file of version 2, 4 or 5. A file that cannot
     // be opened, has another version, ends early, holds impossible counts or
-    // sizes, or a version 2/4 script longer than 99 bytes is refused: false,
-    // and the set stays exactly as it was.
+    // sizes (more than kMaxFrames frames included), a version 2/4 script
+    // longer than 99 bytes, or needs more memory than can be had is refused:
+    // false, and the set stays exactly as it was. Frames of width or height
+    // 0 load as frames without pixels.
     bool Load(const char* name);
     // Writes version 5. False when the file could not be written (an
     // existing file is then left as it was).

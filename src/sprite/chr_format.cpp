@@ -6,6 +6,7 @@
 // movement scripts, spread over 16 script slots.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/file.h"
@@ -58,10 +59,12 @@ bool ReadMoveScripts(File& f, Chr& c) {
     return true;
 }
 
-// Frame count n of w x h pixels: a checked pixel total, or -1.
+// Frame count n of w x h pixels: a checked pixel total, or -1. A side of 0
+// is a frame without pixels, which is sound; the frame records themselves
+// are held to the memory budget.
 int64_t OldPixelCount(const Chr& c, int64_t n, int64_t codedBytes, int64_t ratio) {
     int64_t total = n * c.frameWidth * c.frameHeight;
-    if (n > 0 && (c.frameWidth == 0 || c.frameHeight == 0)) return -1;
+    if (n > Chr::kMaxFrames) return -1;
     if (total * 4 > Image::kMaxBytes || total > codedBytes * ratio + 255) return -1;
     return total;
 }
@@ -147,8 +150,9 @@ bool ReadVersion5(File& f, Chr& c) {
         if (!f.Good()) return false;
     }
     int32_t n = f.ReadInt();
-    // A frame record is at least six values and one block size.
-    if (!f.Good() || n < 0 || int64_t(n) * 28 > f.BytesLeft()) return false;
+    // A frame record is at least six values and one block size, 28 bytes of
+    // file, but some 800 bytes of memory: both bound the count.
+    if (!f.Good() || n < 0 || int64_t(n) * 28 > f.BytesLeft() || n > Chr::kMaxFrames) return false;
     c.frames.clear();
     c.frames.reserve(static_cast<size_t>(n));
     int64_t totalBytes = 0;
@@ -158,7 +162,8 @@ bool ReadVersion5(File& f, Chr& c) {
         c.hotspotY = f.ReadInt();
         c.hotspotWidth = f.ReadInt();
         c.hotspotHeight = f.ReadInt();
-        if (!f.Good() || w < 1 || h < 1 || !Image::SizeFits(w, h, static_cast<uint32_t>(c.bpp))) return false;
+        // A side of 0 is a frame without pixels, as Save writes it.
+        if (!f.Good() || w < 0 || h < 0 || !Image::SizeFits(w, h, static_cast<uint32_t>(c.bpp))) return false;
         const int64_t bytes = int64_t(w) * h * c.bpp;
         totalBytes += bytes;
         if (totalBytes > Image::kMaxBytes || bytes > f.BytesLeft() * kMaxInflateRatio + 64) return false;
@@ -179,25 +184,31 @@ bool Chr::Load(const char* name) {
     if (!f.OpenRead(name, true)) return false;
     const uint8_t version = f.ReadByte();
     if (!f.Good() || (version != 2 && version != 4 && version != 5)) return false;
-    // Read into a copy; the set changes only when the whole file was sound.
-    Chr loaded;
-    loaded.frames.clear();
-    loaded.frameWidth = frameWidth;
-    loaded.frameHeight = frameHeight;
-    loaded.hotspotX = hotspotX;
-    loaded.hotspotY = hotspotY;
-    loaded.hotspotWidth = hotspotWidth;
-    loaded.hotspotHeight = hotspotHeight;
-    loaded.description = description;
-    bool ok = false;
-    switch (version) {
-    case 2: ok = ReadVersion2(f, loaded); break;
-    case 4: ok = ReadVersion4(f, loaded); break;
-    default: ok = ReadVersion5(f, loaded); break;
+    // The sizes are checked before anything is allocated, but what they
+    // allow may still not be had: that too is a refused file.
+    try {
+        // Read into a copy; the set changes only when the whole file was sound.
+        Chr loaded;
+        loaded.frames.clear();
+        loaded.frameWidth = frameWidth;
+        loaded.frameHeight = frameHeight;
+        loaded.hotspotX = hotspotX;
+        loaded.hotspotY = hotspotY;
+        loaded.hotspotWidth = hotspotWidth;
+        loaded.hotspotHeight = hotspotHeight;
+        loaded.description = description;
+        bool ok = false;
+        switch (version) {
+        case 2: ok = ReadVersion2(f, loaded); break;
+        case 4: ok = ReadVersion4(f, loaded); break;
+        default: ok = ReadVersion5(f, loaded); break;
+        }
+        if (!ok || !f.Good()) return false;
+        *this = std::move(loaded);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    if (!ok || !f.Good()) return false;
-    *this = std::move(loaded);
-    return true;
 }
 
 bool Chr::Save(const char* name) const {

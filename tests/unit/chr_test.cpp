@@ -9,6 +9,7 @@
 
 #include "core/rle.h"
 #include "sprite/chr.h"
+#include "unit/allocation_limit.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -340,7 +341,6 @@ TEST_F(ChrTest, RefusedFilesLeaveTheSetAlone) {
         V2(2, 2, {0xFF, 0x04, 0x01}, 1, idle, {"a", "b", "c", "d"}, 0x7FFFFFFF),        // length past the end
         V2(2, 2, {0xFF, 0x04, 0x01}, 1, idle, {"a", "b", "c", "d"}, -5),
         V2(65535, 65535, {0xFF, 0x04, 0x01}, 65535, idle, {"a", "b", "c", "d"}),        // sizes beyond any bound
-        V2(0, 2, {0xFF, 0x04, 0x01}, 1, idle, {"a", "b", "c", "d"}),                    // zero width
         V4(2, 2, {0xFF03, 0x1234}, 1, idle16, {"a", "b", "c", "d"}),                    // too few words
         V4(2, 2, {0xFF04, 0x1234}, 1, idle16, {"a", "b", "c", std::string(99, 'y') + "z"}),
     };
@@ -357,7 +357,6 @@ TEST_F(ChrTest, RefusedFilesLeaveTheSetAlone) {
     files.push_back(v5(4, -1, 1, 1, 1, Block(Bytes(4, 0))));
     files.push_back(v5(4, 0, -1, 1, 1, Block(Bytes(4, 0))));             // negative frame count
     files.push_back(v5(4, 0, 1000000, 1, 1, Block(Bytes(4, 0))));        // frame count beyond the file
-    files.push_back(v5(4, 0, 1, 0, 1, Block(Bytes())));                  // zero width
     files.push_back(v5(4, 0, 1, -4, -4, Block(Bytes(64, 0))));           // negative size
     files.push_back(v5(4, 0, 1, 65536, 65536, Block(Bytes(16, 0))));     // overflowing size
     files.push_back(v5(4, 0, 1, 4000, 4000, Block(Bytes(16, 0))));       // more than the block can hold
@@ -379,6 +378,90 @@ TEST_F(ChrTest, RefusedFilesLeaveTheSetAlone) {
     for (size_t i = 0; i < files.size(); ++i) EXPECT_FALSE(c.Load(Put("bad.chr", files[i]).c_str())) << i;
     EXPECT_FALSE(c.Load(dir.File("missing.chr").c_str()));
     EXPECT_TRUE(Snapshot(c) == before);
+}
+
+// Save writes frames of width or height 0 as they are; every version loads
+// such frames as frames without pixels.
+TEST_F(ChrTest, FramesWithoutPixelsLoad) {
+    for (uint32_t depth : {4u, 1u}) {
+        Chr saved;
+        saved.bpp = static_cast<int32_t>(depth);
+        saved.frames = {Image(0, 3, depth), Marked(2, 2, 7), Image(5, 0, depth)};
+        if (depth == 1) saved.frames[1].ConvertDepth(1);
+        const std::string path = dir.File("empty-frames.chr");
+        ASSERT_TRUE(saved.Save(path.c_str()));
+        Chr c = Prepared();
+        ASSERT_TRUE(c.Load(path.c_str())) << "depth " << depth;
+        ASSERT_EQ(c.FrameCount(), 3);
+        EXPECT_EQ(c.frames[0].width, 0);
+        EXPECT_EQ(c.frames[0].height, 3);
+        EXPECT_EQ(c.frames[1].width, 2);
+        EXPECT_EQ(c.frames[2].width, 5);
+        EXPECT_EQ(c.frames[2].height, 0);
+    }
+    const int32_t idle[4] = {1, 2, 3, 4};
+    const uint16_t idle16[4] = {1, 2, 3, 4};
+    struct Case {
+        const char* what;
+        Bytes file;
+        int width, height;
+    } cases[] = {
+        {"version 2, width 0", V2(0, 2, {}, 3, idle, {"a", "b", "c", "d"}), 0, 2},
+        {"version 2, height 0", V2(4, 0, {}, 3, idle, {"a", "b", "c", "d"}), 4, 0},
+        {"version 4, width 0", V4(0, 3, {}, 2, idle16, {"a", "b", "c", "d"}), 0, 3},
+    };
+    for (const Case& k : cases) {
+        Chr c = Prepared();
+        ASSERT_TRUE(c.Load(Put("old.chr", k.file).c_str())) << k.what;
+        ASSERT_EQ(c.FrameCount(), k.what[8] == '2' ? 3 : 2) << k.what;
+        EXPECT_EQ(c.frames[0].width, k.width) << k.what;
+        EXPECT_EQ(c.frames[0].height, k.height) << k.what;
+        EXPECT_EQ(Scripts(c)[2], "a") << k.what;
+    }
+}
+
+// A frame record takes 28 bytes of a file at least but some 800 of memory.
+TEST_F(ChrTest, FrameCountsBeyondTheMemoryBudgetAreRefused) {
+    auto build = [](int32_t frames) {
+        ByteWriter b;
+        b.U8(5).I32(4).Zeros(64).I32(0).I32(frames);
+        const Bytes block = Block(Bytes(4, 9));
+        for (int32_t i = 0; i < frames; ++i) b.I32(1).I32(1).I32(0).I32(0).I32(1).I32(1).Raw(block.data(), block.size());
+        return b.bytes;
+    };
+    Chr c = Prepared();
+    Snapshot before(c);
+    EXPECT_FALSE(c.Load(Put("many.chr", build(Chr::kMaxFrames + 1)).c_str()));
+    EXPECT_TRUE(Snapshot(c) == before);
+    ASSERT_TRUE(c.Load(Put("many.chr", build(Chr::kMaxFrames)).c_str()));
+    EXPECT_EQ(c.FrameCount(), Chr::kMaxFrames);
+}
+
+// Sizes within the limits may still be more than the machine can give.
+TEST_F(ChrTest, AnAllocationFailureIsARefusedLoad) {
+    const int32_t idle[4] = {1, 2, 3, 4};
+    Chr big;
+    big.frames = {Marked(512, 512, 3)};
+    const std::string five = dir.File("big.chr");
+    ASSERT_TRUE(big.Save(five.c_str()));
+    ASSERT_TRUE(Chr().Load(five.c_str()));
+    const Bytes pixels(512 * 512, 1);
+    Bytes coded(RleEncode8MaxBytes(pixels.size()));
+    int codedBytes = 0;
+    RleEncode8(coded.data(), static_cast<int>(pixels.size()), codedBytes, pixels.data());
+    coded.resize(static_cast<size_t>(codedBytes));
+    const std::string two = Put("big2.chr", V2(512, 512, coded, 1, idle, {"a", "b", "c", "d"}));
+    ASSERT_TRUE(Chr().Load(two.c_str()));
+    for (const std::string& name : {five, two}) {
+        Chr c = Prepared();
+        Snapshot before(c);
+        {
+            AllocationLimit limit(64 << 10);
+            EXPECT_FALSE(c.Load(name.c_str())) << name;
+            EXPECT_GT(AllocationLimit::Refused(), 0u);
+        }
+        EXPECT_TRUE(Snapshot(c) == before);
+    }
 }
 
 TEST_F(ChrTest, FilesThatEndEarlyAreRefused) {

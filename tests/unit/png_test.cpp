@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "image/image.h"
 #include "image/png_io.h"
+#include "unit/allocation_limit.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -210,6 +212,24 @@ TEST_F(PngTest, DamagedAndHostileFilesAreRefused) {
     EXPECT_FALSE(Read(MakePng(longer)));
     PngSpec zero{0, 1, 8, 0, {{}}};
     EXPECT_FALSE(Read(MakePng(zero)));
+}
+
+// Sizes within the limits may still be more than the machine can give.
+TEST_F(PngTest, AnAllocationFailureIsARefusedRead) {
+    const std::string name = dir.File("big.png");
+    WriteBytes(name, MakePng(PngSpec{512, 512, 8, 0, std::vector<std::vector<uint8_t>>(512, std::vector<uint8_t>(512, 40))}));
+    Image image(3, 2, 4);
+    image.Fill(0x11223344);
+    {
+        AllocationLimit limit(512 << 10);  // the RGBA result is 1 MiB
+        EXPECT_FALSE(ReadPng(name.c_str()));
+        EXPECT_FALSE(image.LoadPng(name.c_str()));
+        EXPECT_GT(AllocationLimit::Refused(), 0u);
+    }
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.GetPixel(2, 1), 0x11223344u);
+    ASSERT_TRUE(image.LoadPng(name.c_str()));
+    EXPECT_EQ(image.width, 512);
 }
 
 TEST_F(PngTest, WriteThenReadGivesTheSameBytes) {
