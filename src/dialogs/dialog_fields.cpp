@@ -6,17 +6,13 @@ int32_t ReadUnsignedField(const char* text) {
     if (!text) return 0;
     const char* p = text;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = (*p++ == '-');
-    if (*p < '0' || *p > '9') return 0;
+    if (*p < '0' || *p > '9') return 0;  // a sign too: the number is unsigned
     uint64_t value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         value = value * 10 + static_cast<uint64_t>(*p - '0');
         if (value > UINT32_MAX) return 0;  // out of range reads as no number
     }
-    uint32_t bits = static_cast<uint32_t>(value);
-    if (negative) bits = 0u - bits;
-    return static_cast<int32_t>(bits);
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
 void ReadTextField(FixedString& out, const char* text) {

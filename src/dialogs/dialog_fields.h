@@ -9,10 +9,10 @@
 constexpr int kFieldTextMax = 254;
 
 // The number in a field, read as an unsigned 32-bit decimal number and taken
-// as a signed 32-bit value: leading white space is skipped, an optional sign
-// follows (a minus negates modulo 2^32, so "-5" and "4294967291" both give
-// -5), then decimal digits up to the first other character. Text without
-// digits, and a number beyond 32 bits, read as 0.
+// as a signed 32-bit value: leading white space is skipped, then decimal
+// digits up to the first other character ("4294967291" gives -5). Text that
+// does not start with a digit (a sign included: "-5" and "+5" are no
+// numbers), and a number beyond 32 bits, read as 0.
 int32_t ReadUnsignedField(const char* text);
 
 // The text of a field as the dialogs keep it: at most kFieldTextMax

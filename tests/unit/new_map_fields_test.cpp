@@ -25,8 +25,10 @@ TEST(DialogFields, ReadsUnsignedDecimalTakenAsSigned) {
         {"000123", 123},
         {"12abc", 12},        // digits up to the first other character
         {"16 ", 16},
-        {"+7", 7},
-        {"-5", -5},           // a minus negates modulo 2^32
+        {"+7", 0},            // unsigned: a sign makes it no number
+        {"-5", 0},
+        {"-16", 0},
+        {" -1", 0},
         {"-", 0},
         {"--5", 0},
         {"- 5", 0},
@@ -83,7 +85,7 @@ TEST(NewMapFields, MapSidesBelowOneBecomeOneTileSizesStayAsTyped) {
         {"16", "16", "-3", "4294967295", 16, 16, 1, 1}, // negative after the 32-bit reading
         {"16", "16", "2147483648", "7", 16, 16, 1, 7},
         {"0", "abc", "5", "6", 0, 0, 5, 6},             // tile size not corrected
-        {"-8", "4294967295", "5", "6", -8, -1, 5, 6},
+        {"-8", "4294967295", "5", "6", 0, -1, 5, 6},    // a sign is no number
         {" 32", "24px", "640", "480", 32, 24, 640, 480},
     };
     for (const auto& c : cases) {
