@@ -1,8 +1,11 @@
 #include "app/map_files.h"
 
 #include "app/file_names.h"
+#include "core/file.h"
 #include "core/format_text.h"
 #include "core/map.h"
+#include "dialogs/new_map_fields.h"
+#include "mapview/map_view_logic.h"
 #include "tileset/vsp.h"
 
 OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
@@ -30,6 +33,47 @@ OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
     if (!r.tilesetLoaded) vsp.Reset();
     files.tilesetLoaded = r.tilesetLoaded;
     return r;
+}
+
+void ShowOpenedMap(MapViewLogic& view) {
+    view.state.layerVisible.assign(static_cast<size_t>(view.map.layerCount), true);
+    view.RefreshTileImages(-1);
+    view.SetScroll(view.state.scrollX, view.state.scrollY);
+    view.SetActiveLayer(0);
+}
+
+NewMapResult NewMapFiles(Map& map, Vsp& vsp, MapFiles& files, const NewMapFields& fields) {
+    NewMapResult r;
+    map.New();
+    map.Resize(fields.mapWidth, fields.mapHeight);
+    if (fields.loadVsp) {
+        r.tilesetLoaded = vsp.Load(fields.vspFileName.text);
+        if (!r.tilesetLoaded) r.messages.push_back("Error loading vsp");
+    } else {
+        vsp.Create(fields.tileWidth, fields.tileHeight);
+        r.tilesetLoaded = true;
+    }
+    files.mapFileName.Clear();
+    files.tilesetLoaded = true;
+    return r;
+}
+
+void ShowNewMap(MapViewLogic& view) {
+    view.state.layerVisible.resize(static_cast<size_t>(view.map.layerCount), false);
+    view.RefreshTileImages(-1);
+    view.SetScroll(0, 0);
+    view.SetActiveLayer(0);
+}
+
+SaveAsTarget SaveAsTargetFor(const char* chosen) {
+    SaveAsTarget t;
+    t.path = WithMapExtension(chosen);
+    t.askToReplace = !(t.path == (chosen ? chosen : "")) && FileExists(t.path.text);
+    return t;
+}
+
+const char* ReplaceQuestion(const char* path) {
+    return FormatText("%s already exists.\r\nDo you want to replace it?", BareName(path));
 }
 
 SaveResult SaveMapFiles(const Map& map, const Vsp& vsp, MapFiles& files, const char* path, bool oldTilesetFormat) {

@@ -12,7 +12,9 @@
 #include "core/fixed_string.h"
 
 class Map;
+class MapViewLogic;
 class Vsp;
+struct NewMapFields;
 
 // The files behind the open map.
 struct MapFiles {
@@ -36,6 +38,46 @@ struct OpenResult {
 // cannot be read changes nothing. A tileset that cannot be read, or whose
 // name is refused, leaves the map open with the blank default tileset.
 OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path);
+
+// The map view once File > Open Map has read a map: every layer shown, the
+// tile images rebuilt for the new tileset, then layer 1 made the edited one
+// (which repaints, so the images come first) and the scroll position kept
+// but re-clamped to the new map's size.
+void ShowOpenedMap(MapViewLogic& view);
+
+struct NewMapResult {
+    // False: the tileset named in the dialog could not be read; the one in
+    // memory stays.
+    bool tilesetLoaded = false;
+    // To be told once the editor shows the new map.
+    std::vector<std::string> messages;
+};
+
+// File > New Map after its dialog was accepted: `map` becomes a new map of
+// the dialog's size (which the dialog has checked), the tileset is loaded
+// from the dialog's file name or created with its tile size, and the map
+// has no file yet, so Save asks for a name instead of overwriting the map
+// opened before. The tileset in memory is the new map's own and is written
+// with it.
+NewMapResult NewMapFiles(Map& map, Vsp& vsp, MapFiles& files, const NewMapFields& fields);
+
+// The map view once File > New Map has made the map: layers the map gained
+// hidden (the others keep their state), the tile images rebuilt (the new
+// tileset may have as many tiles as the old one), scrolled to the top left,
+// then layer 1 made the edited one, which repaints.
+void ShowNewMap(MapViewLogic& view);
+
+// The file Save Map As writes for the name chosen in its dialog (".map"
+// appended as WithMapExtension says), and whether to ask before replacing
+// it: the dialog asked about the name as chosen, so the question is due
+// only when ".map" was appended and that file exists.
+struct SaveAsTarget {
+    FixedString path;
+    bool askToReplace = false;
+};
+SaveAsTarget SaveAsTargetFor(const char* chosen);
+// The question asked then, naming the file by its bare name.
+const char* ReplaceQuestion(const char* path);
 
 struct SaveResult {
     bool mapSaved = false;

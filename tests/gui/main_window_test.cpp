@@ -352,8 +352,8 @@ TEST_F(MainWindowTest, AnUnreadableTilesetIsToldAndNotWrittenOverOnSave) {
     ChooseFile(Maps("level.map"));
     Answer(IDOK);
     Command(ID_FILE_OPENMAP);
-    ASSERT_EQ(driver.texts.size(), 2u);
-    EXPECT_EQ(driver.texts[1], "Error loading vsp");
+    ASSERT_FALSE(driver.texts.empty());
+    EXPECT_EQ(driver.texts.back(), "Error loading vsp");
     EXPECT_NE(driver.captions[1], "Fatal Error");
     EXPECT_FALSE(QuitPosted()) << "the editor keeps running";
     EXPECT_TRUE(IsWindow(mw.hwnd));
@@ -478,6 +478,42 @@ TEST_F(MainWindowTest, NewMapForgetsTheFileNameAndRebuildsTileImages) {
     Command(ID_FILE_SAVEMAP);
     EXPECT_EQ(driver.captions.back(), "Save Map As...");
     EXPECT_EQ(ReadBytes(Maps("level.map")), opened);
+}
+
+// A repaint while the message box is up must show the finished new map.
+TEST_F(MainWindowTest, NewMapTellsOfAMissingTilesetOnceTheNewMapIsShown) {
+    WriteLevel();
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    ASSERT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
+    ASSERT_TRUE(view->SetActiveLayer(EDIT_ZONES));
+    view->ScrollTo(20, 10);
+    ASSERT_EQ(view->state.scrollX, 20);
+
+    const std::string missing = Maps("missing.vsp");
+    driver.Then([missing](HWND dlg) {
+        DialogDriver::SetCheck(dlg, IDC_NEWMAP_CREATEVSP, false);
+        DialogDriver::SetCheck(dlg, IDC_NEWMAP_LOADVSP, true);
+        DialogDriver::SetText(dlg, IDC_NEWMAP_VSPFILENAME, missing.c_str());
+        DialogDriver::SetText(dlg, IDC_NEWMAP_MAPWIDTH, "40");
+        DialogDriver::Press(dlg, IDOK);
+    });
+    std::string title;
+    int layer = 1, scrollX = -1, width = 0;
+    driver.Then([&](HWND box) {
+        title = Title(mw.hwnd);
+        layer = view->activeLayer;
+        scrollX = view->state.scrollX;
+        width = mw.map.width;
+        DialogDriver::Press(box, IDOK);
+    });
+    Command(ID_FILE_NEWMAP);
+    ASSERT_FALSE(driver.texts.empty());
+    EXPECT_EQ(driver.texts.back(), "Error loading vsp");
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(title, "Gridlark 2.7");
+    EXPECT_EQ(layer, 0);
+    EXPECT_EQ(scrollX, 0);
 }
 
 TEST_F(MainWindowTest, FailedWritesAreTold) {

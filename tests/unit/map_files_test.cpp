@@ -10,6 +10,8 @@
 #include "core/log.h"
 #include "app/map_files.h"
 #include "core/map.h"
+#include "dialogs/new_map_fields.h"
+#include "mapview/map_view_logic.h"
 #include "tileset/vsp.h"
 #include "unit/test_util.h"
 
@@ -27,6 +29,25 @@ bool Contains(const std::vector<std::string>& messages, const std::string& part)
         if (m.find(part) != std::string::npos) return true;
     return false;
 }
+
+// The map view's owner: at every edit-mode change, which the view repaints
+// right after, notes whether the view's tile images are those of the
+// tileset, i.e. whether that paint would show the right tiles.
+struct PaintWatcher : MapViewOwner {
+    MapViewLogic* view = nullptr;
+    std::vector<bool> imagesCurrent;
+    void UpdateToolbar() override {
+        const Vsp& vsp = view->vsp;
+        bool same = view->renderer.tileImages.size() == static_cast<size_t>(vsp.TileCount());
+        for (int i = 0; same && i < vsp.TileCount(); ++i) {
+            Image want = vsp.TileImage(i);
+            want.ConvertDepth(4);
+            same = view->renderer.tileImages[static_cast<size_t>(i)].Equals(want);
+        }
+        imagesCurrent.push_back(same);
+    }
+    void UpdateStatus(int, int) override {}
+};
 
 class MapFilesTest : public testing::Test {
 protected:
@@ -203,6 +224,129 @@ TEST_F(MapFilesTest, ALoadedTilesetRoundTripsThroughSave) {
     ASSERT_TRUE(back.Load(Maps("art.vsp").c_str()));
     EXPECT_EQ(back.TileCount(), 5);
     EXPECT_EQ(back.TilePixels(4)[0], 0xFF);
+}
+
+// A view that shows `map` and `vsp`, scrolled and switched away from the
+// defaults, with its tile images built for what the tileset now holds.
+struct WatchedView {
+    WatchedView(Map& map, Vsp& vsp) : view(watcher, map, vsp) {
+        watcher.view = &view;
+        view.RefreshTileImages(-1);
+        view.state.layerVisible.assign(3, false);
+        view.state.layerVisible[1] = true;
+        view.SetActiveLayer(EDIT_ZONES);
+        view.SetScroll(200, 150);
+        watcher.imagesCurrent.clear();
+    }
+    PaintWatcher watcher;
+    MapViewLogic view;
+};
+
+TEST_F(MapFilesTest, OpenedMapIsShownWithItsOwnTilesFromTheFirstPaint) {
+    map.AddLayer();
+    ASSERT_TRUE(map.Resize(200, 200));
+    WatchedView w(map, vsp);
+    ASSERT_TRUE(OpenMapFiles(map, vsp, files, mapPath.c_str()).tilesetLoaded);
+    ShowOpenedMap(w.view);
+    EXPECT_EQ(w.watcher.imagesCurrent, std::vector<bool>{true});
+    EXPECT_EQ(w.view.state.layerVisible, std::vector<bool>{true});
+    EXPECT_EQ(w.view.activeLayer, 0);
+    // The position stays, but within the 3 x 2 map of 8 x 8 tiles.
+    EXPECT_EQ(w.view.state.scrollX, 24);
+    EXPECT_EQ(w.view.state.scrollY, 16);
+}
+
+TEST_F(MapFilesTest, NewMapMakesTheDialogsMapAndTileset) {
+    struct Case {
+        const char* what;
+        bool loadVsp;
+        const char* vspFile;  // in the maps folder
+        bool tilesetLoaded;
+        int tileWidth, tileCount;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"new tileset", false, "art.vsp", true, 24, 100, {}},
+        {"tileset loaded", true, "art.vsp", true, 8, 5, {}},
+        // The tileset in memory (32 x 32) stays.
+        {"tileset missing", true, "missing.vsp", false, 32, 100, {"Error loading vsp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Map m;
+        m.AddLayer();
+        m.AddLayer();
+        m.AddEntity(1, 1);
+        Vsp v;
+        v.Create(32, 32);
+        MapFiles f;
+        f.mapFileName = mapPath.c_str();
+        f.tilesetLoaded = false;
+        NewMapFields fields;
+        fields.accepted = true;
+        fields.loadVsp = c.loadVsp;
+        fields.vspFileName = Maps(c.vspFile).c_str();
+        fields.tileWidth = 24;
+        fields.tileHeight = 12;
+        fields.mapWidth = 30;
+        fields.mapHeight = 20;
+        const NewMapResult r = NewMapFiles(m, v, f, fields);
+        EXPECT_EQ(r.tilesetLoaded, c.tilesetLoaded);
+        EXPECT_EQ(r.messages, c.messages);
+        EXPECT_EQ(m.width, 30);
+        EXPECT_EQ(m.height, 20);
+        EXPECT_EQ(m.layerCount, 1);
+        EXPECT_EQ(m.EntityCount(), 0);
+        EXPECT_STREQ(m.VspName(), "untitled.vsp");
+        EXPECT_EQ(v.tileWidth, c.tileWidth);
+        EXPECT_EQ(v.TileCount(), c.tileCount);
+        // Save must ask for a name, and writes the tileset in memory.
+        EXPECT_STREQ(f.mapFileName.text, "");
+        EXPECT_TRUE(f.tilesetLoaded);
+    }
+}
+
+TEST_F(MapFilesTest, NewMapIsShownWithItsOwnTilesFromTheFirstPaint) {
+    map.AddLayer();
+    map.AddLayer();
+    WatchedView w(map, vsp);
+    NewMapFields fields;
+    fields.accepted = fields.loadVsp = true;
+    fields.vspFileName = Maps("art.vsp").c_str();  // 5 tiles of 8 x 8
+    NewMapResult r = NewMapFiles(map, vsp, files, fields);
+    ASSERT_TRUE(r.tilesetLoaded);
+    ShowNewMap(w.view);
+    EXPECT_EQ(w.watcher.imagesCurrent, std::vector<bool>{true});
+    // Layer 1 is edited and shown; the map has no other layers.
+    EXPECT_EQ(w.view.state.layerVisible, std::vector<bool>{true});
+    EXPECT_EQ(w.view.activeLayer, 0);
+    EXPECT_EQ(w.view.state.scrollX, 0);
+    EXPECT_EQ(w.view.state.scrollY, 0);
+
+    // Layers the map gains are hidden; the others keep their state.
+    map.AddLayer();
+    map.AddLayer();
+    w.view.state.layerVisible = {false, true};
+    ShowNewMap(w.view);
+    EXPECT_EQ(w.view.state.layerVisible, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(MapFilesTest, SaveAsAsksBeforeReplacingOnlyWhenItAppendedTheExtension) {
+    WriteBytes(Maps("taken.map"), {1});
+    struct Case {
+        std::string chosen, path;
+        bool ask;
+    } cases[] = {
+        {Maps("taken"), Maps("taken.map"), true},       // the dialog asked about "taken"
+        {Maps("free"), Maps("free.map"), false},
+        {Maps("taken.map"), Maps("taken.map"), false},  // the dialog asked already
+        {Maps("taken.txt"), Maps("taken.txt"), false},
+    };
+    for (const Case& c : cases) {
+        SaveAsTarget t = SaveAsTargetFor(c.chosen.c_str());
+        EXPECT_STREQ(t.path.text, c.path.c_str());
+        EXPECT_EQ(t.askToReplace, c.ask) << c.chosen;
+    }
+    EXPECT_STREQ(ReplaceQuestion(Maps("taken.map").c_str()), "taken.map already exists.\r\nDo you want to replace it?");
 }
 
 }  // namespace

@@ -91,26 +91,13 @@ bool MainWindow::NewMap() {
     if (!ConfirmDiscardMap()) return false;
     NewMapDlg dlg;
     if (!dlg.Run(instance, hwnd)) return false;
-    map.New();
-    map.Resize(dlg.mapWidth, dlg.mapHeight);
-    view->state.layerVisible.resize(static_cast<size_t>(map.layerCount), false);
-    if (dlg.loadVsp) {
-        // The tileset stays as it was when the file cannot be read.
-        if (!vsp.Load(dlg.vspFileName.text)) ShowMessages({"Error loading vsp"});
-    } else {
-        vsp.Create(dlg.tileWidth, dlg.tileHeight);
-    }
-    // A new map has no file yet: Save must ask for a name rather than
-    // overwrite the map opened before. The tileset is the new map's own.
-    files.mapFileName.Clear();
-    files.tilesetLoaded = true;
-    ForgetHistory();
-    // The new tileset may have as many tiles as the old one: rebuild every
-    // image, not only when the count changes.
-    view->RefreshTileImages(-1);
-    view->SetActiveLayer(0);
-    view->ScrollTo(0, 0);
+    const NewMapResult r = NewMapFiles(map, vsp, files, dlg);
+    ForgetHistory();  // and the title
+    ShowNewMap(*view);
+    view->ScrollTo(0, 0);  // the scroll bars
     PostMessageA(hwnd, WM_PAINT, 0, 0);
+    // Only now: a repaint while the message box is up shows the new map.
+    ShowMessages(r.messages);
     return true;
 }
 
@@ -123,13 +110,9 @@ bool MainWindow::OpenMap() {
         ShowMessages(r.messages);
         return false;
     }
-    view->state.layerVisible.assign(static_cast<size_t>(map.layerCount), true);
-    ForgetHistory();
-    view->SetActiveLayer(0);
-    view->RefreshTileImages(-1);
-    // Same scroll position, re-clamped to the new map's size, and scroll
-    // bars that match it.
-    view->ScrollTo(view->state.scrollX, view->state.scrollY);
+    ForgetHistory();  // and the title
+    ShowOpenedMap(*view);
+    view->ScrollTo(view->state.scrollX, view->state.scrollY);  // the scroll bars
     view->Paint();
     ShowMessages(r.messages);
     return true;
@@ -146,12 +129,11 @@ bool MainWindow::SaveMap() {
 bool MainWindow::SaveMapAs() {
     FixedString chosen;
     if (!AskFileName(hwnd, true, chosen)) return false;
-    const FixedString path = WithMapExtension(chosen.text);
-    // The dialog asked about the name typed, not the one with ".map" added.
-    if (!(path == chosen) && FileExists(path.text)) {
-        const char* question = FormatText("%s already exists.\r\nDo you want to replace it?", BareName(path.text));
-        if (MessageBoxA(hwnd, question, "Save Map As...", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
-    }
+    const SaveAsTarget target = SaveAsTargetFor(chosen.text);
+    const FixedString& path = target.path;
+    if (target.askToReplace &&
+        MessageBoxA(hwnd, ReplaceQuestion(path.text), "Save Map As...", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
     // Save As writes the current tileset format whatever the option says.
     const SaveResult r = SaveMapFiles(map, vsp, files, path.text, false);
     MarkSaved(r);
