@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
+
+#include "core/file_platform.h"
 
 namespace {
 
@@ -65,11 +65,13 @@ bool File::OpenWrite(const char* name, bool binary) {
     good = true;
     hitEnd = false;
     if (!name || !*name) return false;
-    target = name;
-    temporary = name;
+    // Through a symbolic link the file it points to is replaced, beside
+    // which the temporary must then lie; the link stays.
+    target = FollowLinks(name);
+    temporary = target;
     temporary.Append(".gltmp");
     if (temporary.Length() <= target.Length()) return false;  // name too long for a temporary
-    stream = fopen(temporary.text, binary ? "wb" : "w");
+    stream = CreateTemporaryFile(temporary.text, binary);
     if (!stream) return false;
     setvbuf(stream, nullptr, _IOFBF, kWriteBuffer);
     mode = Writing;
@@ -83,12 +85,8 @@ bool File::Close() {
     } else {
         if (fflush(stream) != 0 || ferror(stream)) good = false;
         if (fclose(stream) != 0) good = false;
-        if (good) {
-            std::error_code ec;
-            std::filesystem::rename(temporary.text, target.text, ec);
-            if (ec) good = false;
-        }
-        if (!good) remove(temporary.text);
+        if (good && !MoveTemporaryOver(temporary.text, target.text)) good = false;
+        if (!good) RemoveTemporaryFile(temporary.text);
     }
     stream = nullptr;
     mode = Closed;

@@ -7,6 +7,8 @@
 // string or compressed block, or a failed write all clear it. Writing goes to
 // a temporary file beside the target; Close() renames it over the target only
 // when every write succeeded, so a failed save never destroys the old file.
+// A target that is a symbolic link stays one: the file it points to is
+// replaced.
 #include <cstdint>
 #include <cstdio>
 
@@ -29,8 +31,9 @@ public:
     // Opens a file for reading; the name passes through ResolveFileName.
     // Returns false for an empty name or a file that cannot be opened.
     bool OpenRead(const char* name, bool binary = true);
-    // Starts writing `name` (used as given). The bytes go to a temporary file
-    // beside it until Close(). Returns false when that cannot be created.
+    // Starts writing `name` (used as given; through a symbolic link, the
+    // file it points to). The bytes go to a temporary file beside it until
+    // Close(). Returns false when that cannot be created.
     bool OpenWrite(const char* name, bool binary = true);
     // Closes the stream. After writing, replaces the target with what was
     // written and returns true only if every write, the flush and the rename

@@ -10,8 +10,15 @@ list(APPEND GLK_CORE_SOURCES
   src/core/base64.cpp
   src/core/rle.cpp
 )
+# Where File meets the platform's file names.
+if(WIN32)
+  list(APPEND GLK_CORE_SOURCES src/core/win/file_platform.cpp)
+else()
+  list(APPEND GLK_CORE_SOURCES src/core/file_platform.cpp)
+endif()
 list(APPEND GLK_UNIT_TESTS
   tests/unit/allocation_limit.cpp
+  tests/unit/ansi_names_test.cpp
   tests/unit/base64_test.cpp
   tests/unit/cli_test.cpp
   tests/unit/file_test.cpp

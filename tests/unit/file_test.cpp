@@ -285,6 +285,41 @@ TEST_F(FileTest, FailedRenameKeepsWhatIsThereAndLeavesNoTemporary) {
     EXPECT_FALSE(std::filesystem::exists(name + ".gltmp"));
 }
 
+#ifndef _WIN32
+// Saving through a symbolic link replaces the file it points to; the link
+// stays a link and no temporary is left anywhere.
+TEST_F(FileTest, SavesThroughSymbolicLinksKeepTheLinks) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.path / "real");
+    WriteBytes(dir.File("real/level.map"), {'o', 'l', 'd'});
+    fs::create_symlink("real/level.map", dir.path / "link.map");           // relative
+    fs::create_symlink(dir.path / "link.map", dir.path / "chain.map");     // absolute, to a link
+    fs::create_symlink("real/later.map", dir.path / "dangling.map");       // to no file yet
+    struct Case {
+        const char* link;
+        const char* file;  // what the save must write
+    } cases[] = {
+        {"link.map", "real/level.map"},
+        {"chain.map", "real/level.map"},
+        {"dangling.map", "real/later.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        File w;
+        ASSERT_TRUE(w.OpenWrite(dir.File(c.link).c_str(), true));
+        w.Write(c.link, static_cast<int>(strlen(c.link)));
+        ASSERT_TRUE(w.Close());
+        EXPECT_TRUE(fs::is_symlink(dir.path / c.link));
+        const std::vector<uint8_t> bytes = ReadBytes(dir.File(c.file));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.link);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path / "link.map"));
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path)) files += !entry.is_directory();
+    EXPECT_EQ(files, 5) << "three links and two files, no temporaries";
+}
+#endif
+
 TEST_F(FileTest, OpenWriteInMissingFolderFails) {
     File w;
     EXPECT_FALSE(w.OpenWrite(dir.File("no/such/folder.map").c_str(), true));
