@@ -353,6 +353,7 @@ void EditHistory::SetEntity(Map& map, const Entity& entity, int index) {
 
 int EditHistory::AddEntity(Map& map, int x, int y) {
     int index = map.AddEntity(x, y);
+    if (index < 0) return index;  // the map holds the most entities it may
     Open().Add(EntityPresence{index, true, Entity{}}, sizeof(EntityPresence));
     CloseImplicit();
     return index;

@@ -253,6 +253,15 @@ TEST(EditHistory, RefusedResizeRecordsNothing) {
     ExpectSameMap(m, before);
 }
 
+TEST(EditHistory, AnEntityTheFullMapRefusesRecordsNothing) {
+    Map m = SampleMap();
+    while (m.EntityCount() < Map::kMaxEntities) m.AddEntity(0, 0);
+    EditHistory h;
+    EXPECT_EQ(h.AddEntity(m, 5, 5), -1);
+    EXPECT_EQ(h.StepCount(), 0u);
+    EXPECT_EQ(m.EntityCount(), Map::kMaxEntities);
+}
+
 TEST(EditHistory, NewEditClearsRedo) {
     Map m = SampleMap();
     EditHistory h;
