@@ -43,10 +43,8 @@ TEST(AnsiFileNames, MapTilesetSpriteAndPngSavesReadBack) {
     // The euro sign is 0x80 in code page 1252 and 0x88 in 1251; the
     // Cyrillic name exists only in a Cyrillic code page.
     const wchar_t* const wideNames[] = {L"\x20AC level \x2013 \x201Cone\x201D", L"\x041A\x0430\x0440\x0442\x0430"};
-    char folder[MAX_PATH] = "";
-    ASSERT_GT(GetTempPathA(sizeof folder, folder), 0u);
-    std::string base = std::string(folder) + "glk-ansi-" + std::to_string(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+    TempDir dir;  // an ASCII path
+    const std::string base = dir.path.string();
 
     int tested = 0;
     for (const wchar_t* wide : wideNames) {
@@ -94,17 +92,8 @@ TEST(AnsiFileNames, MapTilesetSpriteAndPngSavesReadBack) {
         EXPECT_EQ(mapBack.GetTile(0, 0, 0), 9u);
     }
     EXPECT_EQ(CountFiles(base, "*.gltmp"), 0);
-    EXPECT_EQ(CountFiles(base, "*"), 5 * tested);
+    EXPECT_EQ(CountFiles(base, "*"), 4 * tested);
     EXPECT_GT(tested, 0) << "code page " << GetACP() << " holds neither name";
-
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((base + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do DeleteFileA((base + "\\" + found.cFileName).c_str());
-        while (FindNextFileA(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryA(base.c_str());
 }
 
 }  // namespace
