@@ -7,6 +7,9 @@
 
 // Edit fields are read with at most this many characters.
 constexpr int kFieldTextMax = 254;
+// The map dialogs read their texts whole, so that pressing OK never cuts a
+// long name or script the user did not touch; their edits are limited to it.
+constexpr int kFullFieldTextMax = FixedString::kMaxLength;
 
 // The number in a field, read as an unsigned 32-bit decimal number and taken
 // as a signed 32-bit value: leading white space is skipped, then decimal

@@ -2,6 +2,10 @@
 list(APPEND GLK_CORE_SOURCES
   src/dialogs/dialog_fields.cpp
   src/dialogs/new_map_fields.cpp
+  src/dialogs/map_properties_fields.cpp
+  src/dialogs/layer_fields.cpp
+  src/dialogs/zone_fields.cpp
+  src/dialogs/obstruction_thingie.cpp
 )
 list(APPEND GLK_WIN_SOURCES
   src/dialogs/win/dialog.cpp
@@ -9,6 +13,10 @@ list(APPEND GLK_WIN_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/new_map_fields_test.cpp
+  tests/unit/map_properties_fields_test.cpp
+  tests/unit/layer_fields_test.cpp
+  tests/unit/zone_fields_test.cpp
+  tests/unit/obstruction_thingie_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/dialogs_test.cpp
