@@ -2,9 +2,11 @@
 list(APPEND GLK_GUI_TESTS
   tests/gui/gui_test_main.cpp
   tests/gui/harness.cpp
+  tests/gui/dialog_checks.cpp
   tests/gui/harness_test.cpp
 )
 list(APPEND GLK_BENCH_SOURCES
   tests/bench/bench_fixtures.cpp
   tests/bench/render_bench.cpp
+  tests/bench/obstruction_bench.cpp
 )

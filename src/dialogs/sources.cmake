@@ -10,6 +10,10 @@ list(APPEND GLK_CORE_SOURCES
 list(APPEND GLK_WIN_SOURCES
   src/dialogs/win/dialog.cpp
   src/dialogs/win/new_map_dlg.cpp
+  src/dialogs/win/map_dlg.cpp
+  src/dialogs/win/layer_dlg.cpp
+  src/dialogs/win/zone_dlg.cpp
+  src/dialogs/win/obstruction_thingie_dlg.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/new_map_fields_test.cpp
@@ -20,4 +24,5 @@ list(APPEND GLK_UNIT_TESTS
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/dialogs_test.cpp
+  tests/gui/map_dialogs_test.cpp
 )

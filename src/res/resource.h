@@ -127,6 +127,56 @@
 #define IDC_IMPORTCHR_PERROW 1087
 #define IDC_IMPORTCHR_PADDING 1089
 
+// Dialog template "MapDlg" (map properties).
+#define IDC_MAP_MUSIC 40045
+#define IDC_MAP_RENDERSTRING 40046
+#define IDC_MAP_VSP 40047
+#define IDC_MAP_WIDTH 40048
+#define IDC_MAP_HEIGHT 40049
+#define IDC_MAP_RESIZE 40050            // button: apply the size at once
+
+// Dialog template "LayerDlg" (layer properties).
+#define IDC_LAYER_LABEL 40057           // "Layer %i"
+#define IDC_LAYER_HLINE 40103           // never filled or read
+#define IDC_LAYER_OPAQUE 40104          // radio: transparency 0
+#define IDC_LAYER_NORMAL 40105          // radio: transparency 1
+#define IDC_LAYER_ADDITIVE 40106        // radio: transparency 3
+#define IDC_LAYER_SUBTRACTIVE 40107     // radio: transparency 4
+#define IDC_LAYER_MULTX 40109
+#define IDC_LAYER_DIVX 40111
+#define IDC_LAYER_MULTY 40113
+#define IDC_LAYER_DIVY 40115
+#define IDC_LAYER_PREVIOUS 41001        // "<"
+#define IDC_LAYER_NEXT 41002            // ">"
+
+// Dialog template "ZONEDLG" (zone properties).
+#define IDC_ZONE_NAME 1071
+#define IDC_ZONE_SCRIPT 1072
+#define IDC_ZONE_DELAY 1073
+#define IDC_ZONE_LABEL 1074             // "Zone: %d"
+#define IDC_ZONE_DESCRIPTION 40051
+#define IDC_ZONE_CHANCE 40053
+#define IDC_ZONE_ENTITYSCRIPT 40055
+#define IDC_ZONE_ADJACENT 40056         // check box: adjacent activation
+#define IDC_ZONE_APPLY 41000
+#define IDC_ZONE_PREVIOUS 41001         // "<"
+#define IDC_ZONE_NEXT 41002             // ">"
+
+// Dialog template "ObstructionThingieDlg" (bulk obstruction).
+#define IDC_OBST_OBSTRUCT 1011          // radio
+#define IDC_OBST_UNOBSTRUCT 1012        // radio
+#define IDC_OBST_LOW 1013
+#define IDC_OBST_HIGH 1014
+#define IDC_OBST_BETWEEN 1032           // radio
+#define IDC_OBST_EXCEPT 1033            // radio
+#define IDC_OBST_LAYER1 1035            // radios Layer 1 to 6: 1035 to 1040
+#define IDC_OBST_LAYER2 1036
+#define IDC_OBST_LAYER3 1037
+#define IDC_OBST_LAYER4 1038
+#define IDC_OBST_LAYER5 1039
+#define IDC_OBST_LAYER6 1040
+#define IDC_OBST_ALLLAYERS 1042         // radio: all layers, with a warning
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

@@ -269,6 +269,8 @@ int main(int argc, char** argv) {
     }
     PrintRatio(reporter, "map load 1024x1024x6 / raw zlib inflate", "BM_MapLoad", "BM_RawInflate", 1.15);
     PrintRatio(reporter, "map save 1024x1024x6 / raw zlib deflate", "BM_MapSave", "BM_RawDeflate", 1.15);
+    PrintRatio(reporter, "Obstruction Thingie, all layers of 4096x4096x6 / one read of every tile",
+               "BM_ObstructionThingieAllLayers", "BM_ReadEveryTile", 2.0);
     auto step = reporter.ms.find("BM_PaintStep");
     if (step != reporter.ms.end())
         printf("paint step (SetTile + dirty blocks around a 16x16 cell): %.3f ms CPU (target < 0.5 ms) %s\n", step->second,

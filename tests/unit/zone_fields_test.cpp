@@ -1,6 +1,7 @@
 // The zone properties dialog's stepping, storing and zone creation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/map.h"
@@ -13,7 +14,9 @@ Map ZonedMap(int count) {
     Map map;
     for (int i = 0; i < count; ++i) {
         Zone z;
-        z.name = ("z" + std::to_string(i)).c_str();
+        char name[16];
+        snprintf(name, sizeof name, "z%d", i);
+        z.name = name;
         z.chance = i;
         map.SetZoneInfo(z, i);
     }

@@ -12,7 +12,11 @@
 #include "app/win/main_window.h"
 #include "core/file.h"
 #include "core/format_text.h"
+#include "dialogs/win/layer_dlg.h"
+#include "dialogs/win/map_dlg.h"
 #include "dialogs/win/new_map_dlg.h"
+#include "dialogs/win/obstruction_thingie_dlg.h"
+#include "dialogs/win/zone_dlg.h"
 #include "res/resource.h"
 #include "sprite/win/chr_ed.h"
 
@@ -75,6 +79,32 @@ void MainWindow::OnCommand(int id) {
         editor.Run(instance, hwnd, chr);
         return;
     }
+    case ID_EDIT_MAPPROPERTIES: {
+        MapDlg dlg;
+        dlg.Run(instance, hwnd, &map);
+        // The scroll position may lie past the edge of a smaller map.
+        if (dlg.resized) view->ScrollTo(view->state.scrollX, view->state.scrollY);
+        view->Paint();
+        return;
+    }
+    case ID_EDIT_LAYERPROPERTIES: {
+        LayerDlg dlg;
+        dlg.Run(instance, hwnd, &map, view->activeLayer);
+        view->Paint();
+        return;
+    }
+    case ID_EDIT_ZONEPROPERTIES: {
+        ZoneDlg dlg;
+        dlg.Run(instance, hwnd, view->currentZone, &map);
+        view->Paint();
+        return;
+    }
+    case ID_COOLSTUFF_OBSTRUCTIONTHINGIE: {
+        ObstructionThingieDlg dlg;
+        dlg.Run(instance, hwnd, &map);
+        if (dlg.changed) view->Paint();
+        return;
+    }
     case ID_EDIT_OPTIONS: {
         ConfigDlg dlg;
         dlg.Run(instance, hwnd, &saveV2Vsp);
@@ -84,7 +114,7 @@ void MainWindow::OnCommand(int id) {
     if (id >= ID_LAYEREDIT_LAYER1 && id <= ID_LAYEREDIT_LAYER6) view->SetActiveLayer(id - ID_LAYEREDIT_LAYER1);
     else if (id >= ID_LAYERVIEW_LAYER1 && id <= ID_LAYERVIEW_LAYER6) view->FlipLayer(id - ID_LAYERVIEW_LAYER1);
     // Load VSP, Entity Properties and the zoom items do nothing; the
-    // tileset window and the map dialogs are not wired up yet.
+    // tileset window is not wired up yet.
 }
 
 bool MainWindow::NewMap() {

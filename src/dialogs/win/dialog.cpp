@@ -24,6 +24,20 @@ FixedString Dialog::GetItemText(HWND dialog, int id) {
     return FixedString(buffer);
 }
 
+FixedString Dialog::GetItemFullText(HWND dialog, int id) {
+    FixedString text;
+    GetDlgItemTextA(dialog, id, text.text, FixedString::kCapacity);
+    return text;
+}
+
+void Dialog::LimitEdits(HWND dialog) {
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[16] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Edit") == 0) SendMessageA(c, EM_LIMITTEXT, kFullFieldTextMax, 0);
+    }
+}
+
 void Dialog::SetItemText(HWND dialog, int id, const char* text) { SetDlgItemTextA(dialog, id, text ? text : ""); }
 
 int32_t Dialog::GetItemNumber(HWND dialog, int id) { return ReadUnsignedField(GetItemText(dialog, id).text); }

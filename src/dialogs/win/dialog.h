@@ -40,6 +40,11 @@ public:
     // Control helpers shared by the dialogs.
     // The text of a control, at most 254 characters.
     static FixedString GetItemText(HWND dialog, int id);
+    // The whole text of a control, up to 1023 characters (kFullFieldTextMax).
+    static FixedString GetItemFullText(HWND dialog, int id);
+    // Limits every edit control of `dialog` to kFullFieldTextMax characters,
+    // so whatever the user can type is read back whole.
+    static void LimitEdits(HWND dialog);
     static void SetItemText(HWND dialog, int id, const char* text);
     // The number in an edit field read as an unsigned decimal number and
     // taken as signed 32 bits; text that is no number reads as 0.
