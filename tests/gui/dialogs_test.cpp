@@ -392,6 +392,9 @@ TEST(Resources, MainMenuHasEveryItemInOrder) {
         "  -",
         "  E&xit\tAlt+F4=40005",
         "&Edit>",
+        "  &Undo\tCtrl+Z=40090",
+        "  &Redo\tCtrl+Y=40091",
+        "  -",
         "  &VSP...=40006",
         "  &Zone Properties=40007",
         "  &Entity Properties=40008",
@@ -446,7 +449,7 @@ TEST(Resources, AcceleratorTableMapsKeysToCommands) {
     HACCEL table = LoadAcceleratorsA(Instance(), MAKEINTRESOURCEA(IDR_ACCELERATORS));
     ASSERT_NE(table, nullptr);
     int count = CopyAcceleratorTableA(table, nullptr, 0);
-    ASSERT_EQ(count, 25);
+    ASSERT_EQ(count, 28);
     std::vector<ACCEL> entries(count);
     CopyAcceleratorTableA(table, entries.data(), count);
     using Entry = std::tuple<int, int, int>;  // modifiers, key, command
@@ -472,6 +475,9 @@ TEST(Resources, AcceleratorTableMapsKeysToCommands) {
     expected.emplace_back(FCONTROL, 'O', ID_FILE_OPENMAP);
     expected.emplace_back(FCONTROL, 'S', ID_FILE_SAVEMAP);
     expected.emplace_back(0, VK_F10, ID_FILE_SAVEMAP);
+    expected.emplace_back(FCONTROL, 'Z', ID_EDIT_UNDO);
+    expected.emplace_back(FCONTROL, 'Y', ID_EDIT_REDO);
+    expected.emplace_back(FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO);
     for (int i = 0; i < 4; ++i) expected.emplace_back(0, VK_F1 + i, ID_VIEW_ZOOM1 + i);
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
