@@ -1,6 +1,7 @@
 # dialogs
 list(APPEND GLK_CORE_SOURCES
   src/dialogs/dialog_fields.cpp
+  src/dialogs/entity_fields.cpp
   src/dialogs/new_map_fields.cpp
   src/dialogs/map_properties_fields.cpp
   src/dialogs/layer_fields.cpp
@@ -9,6 +10,7 @@ list(APPEND GLK_CORE_SOURCES
 )
 list(APPEND GLK_WIN_SOURCES
   src/dialogs/win/dialog.cpp
+  src/dialogs/win/ent_dlg.cpp
   src/dialogs/win/new_map_dlg.cpp
   src/dialogs/win/map_dlg.cpp
   src/dialogs/win/layer_dlg.cpp
@@ -16,6 +18,7 @@ list(APPEND GLK_WIN_SOURCES
   src/dialogs/win/obstruction_thingie_dlg.cpp
 )
 list(APPEND GLK_UNIT_TESTS
+  tests/unit/entity_fields_test.cpp
   tests/unit/new_map_fields_test.cpp
   tests/unit/map_properties_fields_test.cpp
   tests/unit/layer_fields_test.cpp
@@ -25,4 +28,5 @@ list(APPEND GLK_UNIT_TESTS
 list(APPEND GLK_GUI_TESTS
   tests/gui/dialogs_test.cpp
   tests/gui/map_dialogs_test.cpp
+  tests/gui/ent_dlg_test.cpp
 )

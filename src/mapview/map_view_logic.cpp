@@ -1,6 +1,7 @@
 #include "mapview/map_view_logic.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <cstdint>
 
@@ -64,6 +65,8 @@ bool MapViewLogic::SetActiveLayer(int i) {
         Log("SetActiveLayer: layer index out of bounds!!!");
         return false;
     }
+    // A rectangle being dragged belongs to the mode it was started in.
+    if (i != activeLayer) state.selection = SELECTION_NONE;
     activeLayer = i;
     owner.UpdateToolbar();
     PaintAll();
@@ -142,12 +145,255 @@ void MapViewLogic::ScreenToTile(int& x, int& y, int layer) const {
     y = ClampToInt(py / TileHeight());
 }
 
+void MapViewLogic::OnButton(unsigned button, bool down) {
+    if (button == POINTER_LEFT) {
+        leftDown = down;
+        if (down) leftTrail.valid = false;
+    } else if (button == POINTER_RIGHT) {
+        rightDown = down;
+        if (down) rightTrail.valid = false;
+    } else if (button == POINTER_MIDDLE) {
+        middleDown = down;
+    }
+}
+
 void MapViewLogic::OnPointer(int x, int y, unsigned buttons) {
     // The down flags are set only by the button-down messages.
     if (!(buttons & POINTER_LEFT)) leftDown = false;
     if (!(buttons & POINTER_RIGHT)) rightDown = false;
     if (!(buttons & POINTER_MIDDLE)) middleDown = false;
     owner.UpdateStatus(x, y);
+    if (leftDown) LeftHeld(x, y, buttons);
+    else LeftReleased();
+    if (rightDown) RightHeld(x, y, buttons);
+    else RightReleased();
+    if (strokeOpen && !leftDown && !rightDown) EndStroke();
+    PaintRefresh();
+}
+
+void MapViewLogic::LeftHeld(int x, int y, unsigned buttons) {
+    if (activeLayer == EDIT_ENTITIES) {
+        leftTrail.valid = false;
+        EntityTool(x, y);
+        return;
+    }
+    const bool tiles = activeLayer >= 0;
+    int tx = x, ty = y;
+    ScreenToTile(tx, ty, tiles ? activeLayer : -1);
+    if (activeLayer == EDIT_OBSTRUCTIONS) {
+        Stroke(leftTrail, tx, ty, EDIT_OBSTRUCTIONS, 1, false);
+    } else if (activeLayer == EDIT_ZONES) {
+        Stroke(leftTrail, tx, ty, EDIT_ZONES, static_cast<uint32_t>(currentZone), false);
+    } else if (!tiles) {
+        return;
+    } else if (state.selection != SELECTION_NONE || (buttons & (POINTER_SHIFT | POINTER_CONTROL))) {
+        leftTrail.valid = false;
+        if (state.selection == SELECTION_LAYER) DragSelection(tx, ty);
+        else if (state.selection == SELECTION_ALL_LAYERS) return;  // the right button drags this one
+        else if (buttons & POINTER_SHIFT) leftTile = static_cast<int>(map.GetTile(tx, ty, activeLayer));
+        else StartSelection(SELECTION_LAYER, tx, ty);
+    } else {
+        Stroke(leftTrail, tx, ty, activeLayer, static_cast<uint32_t>(leftTile), false);
+    }
+}
+
+void MapViewLogic::LeftReleased() {
+    leftTrail.valid = false;
+    if (activeLayer >= 0 && state.selection == SELECTION_LAYER) EndSelection();
+}
+
+void MapViewLogic::RightHeld(int x, int y, unsigned buttons) {
+    if (activeLayer == EDIT_ENTITIES) return;
+    const bool tiles = activeLayer >= 0;
+    int tx = x, ty = y;
+    ScreenToTile(tx, ty, tiles ? activeLayer : -1);
+    if (activeLayer == EDIT_OBSTRUCTIONS) {
+        Stroke(rightTrail, tx, ty, EDIT_OBSTRUCTIONS, 0, false);
+    } else if (activeLayer == EDIT_ZONES) {
+        Stroke(rightTrail, tx, ty, EDIT_ZONES, 0, false);
+    } else if (!tiles) {
+        return;
+    } else if (state.selection != SELECTION_NONE || (buttons & POINTER_CONTROL)) {
+        // Shift means nothing to the right button.
+        rightTrail.valid = false;
+        if (state.selection == SELECTION_ALL_LAYERS) DragSelection(tx, ty);
+        else if (state.selection == SELECTION_NONE) StartSelection(SELECTION_ALL_LAYERS, tx, ty);
+    } else {
+        Stroke(rightTrail, tx, ty, activeLayer, 0, true);
+    }
+}
+
+void MapViewLogic::RightReleased() {
+    rightTrail.valid = false;
+    if (activeLayer >= 0 && state.selection == SELECTION_ALL_LAYERS) EndSelection();
+}
+
+void MapViewLogic::EntityTool(int x, int y) {
+    // Entities sit on map pixels, whatever the layers' parallax.
+    const int px = ClampToInt(static_cast<int64_t>(x) + state.scrollX);
+    const int py = ClampToInt(static_cast<int64_t>(y) + state.scrollY);
+    int e = map.EntityAt(px, py);
+    // One question or dialog per press, however long the button is held.
+    leftDown = false;
+    if (e == -1) {
+        if (!owner.AskNewEntity()) return;
+        e = AddEntity(px, py);
+    }
+    lastEntity = e;
+    owner.EditEntity(e);
+    // The dialog may have moved, changed or deleted any entity.
+    PaintAll();
+}
+
+void MapViewLogic::Stroke(Trail& trail, int tx, int ty, int mode, uint32_t value, bool paste) {
+    // The line of cells from the trail's cell to this one (Bresenham), in 64
+    // bits: parallax can put cells anywhere in the 32-bit range. A jump too
+    // long to be a drag (a huge multiplier) changes only the end cell.
+    constexpr int64_t kLongestLine = int64_t{1} << 16;
+    int64_t x = tx, y = ty;
+    const int64_t dx = static_cast<int64_t>(tx) - trail.x, dy = static_cast<int64_t>(ty) - trail.y;
+    const bool line = trail.valid && trail.mode == mode && std::max(std::abs(dx), std::abs(dy)) <= kLongestLine;
+    if (line) {
+        // The trail's cell was changed by the last event.
+        x = trail.x;
+        y = trail.y;
+    }
+    const int64_t ax = line ? std::abs(dx) : 0, ay = line ? std::abs(dy) : 0;
+    const int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int64_t err = ax - ay;
+    for (bool first = true;; first = false) {
+        if (!(first && line && (ax || ay))) {
+            if (!strokeOpen) BeginStroke();
+            if (paste) Paste(static_cast<int>(x), static_cast<int>(y));
+            else if (SetCell(mode, static_cast<int>(x), static_cast<int>(y), value)) RefreshCells(mode, x, y, x + 1, y + 1);
+        }
+        if (x == tx && y == ty) break;
+        const int64_t e2 = 2 * err;
+        if (e2 > -ay) err -= ay, x += sx;
+        if (e2 < ax) err += ax, y += sy;
+    }
+    trail = Trail{true, mode, tx, ty};
+}
+
+void MapViewLogic::StartSelection(int kind, int tx, int ty) {
+    state.selection = kind;
+    anchorX = tx;
+    anchorY = ty;
+    // Empty until the pointer moves: a press and release without a move
+    // copies nothing.
+    state.x0 = state.x1 = tx;
+    state.y0 = state.y1 = ty;
+}
+
+void MapViewLogic::DragSelection(int tx, int ty) {
+    RefreshOutline();
+    // The rectangle always holds both the cell where the drag started and
+    // the cell under the pointer, whichever way the drag goes.
+    state.x0 = std::min(anchorX, tx);
+    state.y0 = std::min(anchorY, ty);
+    state.x1 = ClampToInt(static_cast<int64_t>(std::max(anchorX, tx)) + 1);
+    state.y1 = ClampToInt(static_cast<int64_t>(std::max(anchorY, ty)) + 1);
+    RefreshOutline();
+}
+
+void MapViewLogic::EndSelection() {
+    if (state.selection == SELECTION_LAYER) clipboard.CopyLayer(map, state.x0, state.y0, state.x1, state.y1, activeLayer);
+    else clipboard.CopyAllLayers(map, state.x0, state.y0, state.x1, state.y1);
+    RefreshOutline();
+    state.selection = SELECTION_NONE;
+}
+
+void MapViewLogic::BeginStroke() { strokeOpen = true; }
+
+void MapViewLogic::EndStroke() { strokeOpen = false; }
+
+bool MapViewLogic::SetCell(int mode, int x, int y, uint32_t value) {
+    if (x < 0 || y < 0 || x >= map.width || y >= map.height) return false;
+    if (mode == EDIT_OBSTRUCTIONS) {
+        if (map.IsObstructed(x, y) == (value == 1)) return false;
+        map.SetObstruction(x, y, static_cast<uint8_t>(value));
+    } else if (mode == EDIT_ZONES) {
+        if (map.GetZone(x, y) == value) return false;
+        map.SetZone(x, y, value);
+    } else {
+        if (!map.GetLayer(mode) || map.GetTile(x, y, mode) == value) return false;
+        map.SetTile(x, y, mode, value);
+    }
+    return true;
+}
+
+void MapViewLogic::Paste(int x, int y) {
+    // Which layers changed: each is shown with its own parallax.
+    std::vector<bool> changed(static_cast<size_t>(std::max(map.layerCount, 0)), false);
+    clipboard.ForEachPastedCell(map, x, y, activeLayer, [&](int layer, int cx, int cy, uint32_t tile) {
+        if (SetCell(layer, cx, cy, tile)) changed[static_cast<size_t>(layer)] = true;
+    });
+    const int64_t x1 = int64_t{x} + clipboard.width, y1 = int64_t{y} + clipboard.height;
+    for (size_t layer = 0; layer < changed.size(); ++layer)
+        if (changed[layer]) RefreshCells(static_cast<int>(layer), x, y, x1, y1);
+}
+
+int MapViewLogic::AddEntity(int px, int py) { return map.AddEntity(px, py); }
+
+void MapViewLogic::RefreshCells(int layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t tw = TileWidth(), th = TileHeight();
+    int64_t ox = state.scrollX, oy = state.scrollY;
+    if (layer >= 0 && layer < map.layerCount) {
+        LayerInfo info;
+        map.GetLayerInfo(info, layer);
+        if (info.divX == 0) info.divX = 1, info.multX = 0;
+        if (info.divY == 0) info.divY = 1, info.multY = 0;
+        ox = static_cast<int64_t>(state.scrollX) * info.multX / info.divX;
+        oy = static_cast<int64_t>(state.scrollY) * info.multY / info.divY;
+    }
+    RefreshView(x0 * tw - ox, y0 * th - oy, x1 * tw - ox, y1 * th - oy);
+}
+
+void MapViewLogic::RefreshOutline() {
+    if (state.selection == SELECTION_NONE) return;
+    // The renderer's outline: one pixel around the rectangle's edges on the
+    // map's own grid. Only the blocks its four sides cross.
+    const int64_t tw = TileWidth(), th = TileHeight();
+    const int64_t l = static_cast<int64_t>(std::min(state.x0, state.x1)) * tw - state.scrollX;
+    const int64_t r = static_cast<int64_t>(std::max(state.x0, state.x1)) * tw - state.scrollX;
+    const int64_t t = static_cast<int64_t>(std::min(state.y0, state.y1)) * th - state.scrollY;
+    const int64_t b = static_cast<int64_t>(std::max(state.y0, state.y1)) * th - state.scrollY;
+    RefreshView(l - 1, t - 1, r + 2, t + 2);
+    RefreshView(l - 1, b - 1, r + 2, b + 2);
+    RefreshView(l - 1, t - 1, l + 2, b + 2);
+    RefreshView(r - 1, t - 1, r + 2, b + 2);
+}
+
+void MapViewLogic::RefreshView(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    BlockPainter* painter = renderer.painter;
+    if (!painter || !painter->sink) return;
+    int width = 0, height = 0;
+    painter->sink->GetClientSize(width, height);
+    // The view pixels [x0, x1) x [y0, y1), cut to the client area.
+    x0 = std::max<int64_t>(x0, 0);
+    y0 = std::max<int64_t>(y0, 0);
+    x1 = std::min<int64_t>(x1, width);
+    y1 = std::min<int64_t>(y1, height);
+    if (x0 >= x1 || y0 >= y1) return;
+    constexpr int kSize = BlockPainter::kBlockSize;
+    for (int64_t by = y0 / kSize; by <= (y1 - 1) / kSize; ++by)
+        for (int64_t bx = x0 / kSize; bx <= (x1 - 1) / kSize; ++bx)
+            refresh.push_back({static_cast<int>(bx), static_cast<int>(by)});
+}
+
+void MapViewLogic::PaintRefresh() {
+    if (refresh.empty()) return;
+    std::vector<BlockPainter::BlockPos> list;
+    list.swap(refresh);
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.by != b.by ? a.by < b.by : a.bx < b.bx; });
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    if (renderer.painter)
+        for (const BlockPainter::BlockPos& p : list) renderer.painter->PaintBlock(p.bx, p.by);
+}
+
+int EntityToEdit(const Map& map, int lastOpened) {
+    if (map.EntityCount() <= 0) return -1;
+    return lastOpened >= 0 && lastOpened < map.EntityCount() ? lastOpened : 0;
 }
 
 void MapViewLogic::PaintAll() {

@@ -5,6 +5,10 @@
 // handler live here and are tested natively; the map view window (MapView,
 // in win/) derives from this class and adds its window, scroll bars and
 // block painter.
+#include <cstdint>
+#include <vector>
+
+#include "image/block_painter.h"
 #include "mapview/map_renderer.h"
 #include "mapview/tile_clipboard.h"
 
@@ -27,13 +31,19 @@ constexpr unsigned POINTER_MIDDLE = 0x10;
 // One notch of a mouse wheel.
 constexpr int WHEEL_NOTCH = 120;
 
-// The two notifications the view sends its owner (the main window).
+// What the view asks of its owner (the main window): two notifications and
+// the entity tool's two modal questions, which the window asks over the view.
 class MapViewOwner {
 public:
     // After every change of edit mode or visibility.
     virtual void UpdateToolbar() = 0;
     // On every pointer event, with the position in view client pixels.
     virtual void UpdateStatus(int x, int y) = 0;
+    // "Do you wish to create a new entity here?": true for Yes.
+    virtual bool AskNewEntity() = 0;
+    // The entity properties dialog on entity `index`, run modally; the map
+    // may hold anything afterwards (the entity moved, deleted, ...).
+    virtual void EditEntity(int index) = 0;
 
 protected:
     ~MapViewOwner() = default;
@@ -97,8 +107,14 @@ public:
     // View pixels to the tile cell under them, through the parallax of
     // `layer` when it is a layer of the map, else on the map's own grid.
     void ScreenToTile(int& x, int& y, int layer) const;
-    // The pointer handler: every mouse event of the view ends here.
+    // The pointer handler: every mouse event of the view ends here. It runs
+    // one left and one right step, by the button flags, the edit mode, the
+    // keys and the selection being dragged.
     void OnPointer(int x, int y, unsigned buttons);
+    // A button-down or -up message for POINTER_LEFT, POINTER_RIGHT or
+    // POINTER_MIDDLE (before OnPointer): sets the down flag; a press starts
+    // a new stroke, so no line joins it to the last press.
+    void OnButton(unsigned button, bool down);
     // Rebuilds tile image `index`, or all for -1.
     void RefreshTileImages(int index) { renderer.RefreshTileImages(index); }
     // Repaints the whole view (nothing without a painter).
@@ -107,4 +123,62 @@ public:
     // The tileset's tile size, at least 1 (for divisions).
     int TileWidth() const;
     int TileHeight() const;
+
+    // The entity the entity tool opened last, -1 before the first.
+    int lastEntity = -1;
+
+    // Every change the mouse tools make to the map passes through these
+    // four: a stroke begins with the first change of a press and ends when
+    // no button is held any more; each cell changed (painted, erased or
+    // pasted) and each entity placed is one call in between. An edit
+    // history hooks in here.
+    void BeginStroke();
+    // Sets cell (x, y) of tile layer `mode`, or of the obstruction or zone
+    // grid (EDIT_OBSTRUCTIONS, EDIT_ZONES). True when the cell changed.
+    bool SetCell(int mode, int x, int y, uint32_t value);
+    int AddEntity(int px, int py);
+    void EndStroke();
+    bool strokeOpen = false;
+
+private:
+    // The cell a held button changed last in this press, so that the next
+    // event fills the line between (fast drags leave no gaps).
+    struct Trail {
+        bool valid = false;
+        int mode = 0;
+        int x = 0;
+        int y = 0;
+    };
+    Trail leftTrail, rightTrail;
+    // The cell where the rectangle selection was started.
+    int anchorX = 0;
+    int anchorY = 0;
+    // Blocks to repaint at the end of the pointer event.
+    std::vector<BlockPainter::BlockPos> refresh;
+
+    void LeftHeld(int x, int y, unsigned buttons);
+    void LeftReleased();
+    void RightHeld(int x, int y, unsigned buttons);
+    void RightReleased();
+    void EntityTool(int x, int y);
+    // Changes every cell from the trail's cell (excluded) to (tx, ty) in
+    // `mode` with `value`, or pastes at each of them when `paste` is set.
+    void Stroke(Trail& trail, int tx, int ty, int mode, uint32_t value, bool paste);
+    // The clipboard's block with its top-left corner at cell (x, y).
+    void Paste(int x, int y);
+    void StartSelection(int kind, int tx, int ty);
+    void DragSelection(int tx, int ty);
+    void EndSelection();
+    // Adds the blocks showing cells [x0, x1) x [y0, y1) of `layer` (a tile
+    // layer's grid with its parallax, or the map's own grid for any other
+    // value), or the selection outline, to the blocks to repaint.
+    void RefreshCells(int layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void RefreshOutline();
+    void RefreshView(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    // Paints each block to repaint once.
+    void PaintRefresh();
 };
+
+// The entity Edit > Entity Properties opens: the one the entity tool opened
+// last while it exists, else entity 0; -1 when the map has none.
+int EntityToEdit(const Map& map, int lastOpened);

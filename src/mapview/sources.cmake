@@ -13,7 +13,9 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/map_renderer_test.cpp
   tests/unit/render_command_test.cpp
   tests/unit/map_view_logic_test.cpp
+  tests/unit/map_view_tools_test.cpp
   tests/unit/tile_clipboard_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
+  tests/gui/map_tools_test.cpp
 )

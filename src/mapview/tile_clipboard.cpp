@@ -60,21 +60,8 @@ void TileClipboard::CopyAllLayers(const Map& map, int x0, int y0, int x1, int y1
 
 void TileClipboard::PasteBlock(Map& map, int x, int y, int b, int l, bool keyed) const {
     uint32_t* grid = map.GetLayer(l);
-    if (!grid || b < 0 || static_cast<size_t>(b) >= blocks.size()) return;
-    const std::vector<uint32_t>& block = blocks[b];
-    if (width < 1 || height < 1 || block.size() < static_cast<size_t>(width) * height) return;
-    // Cut at all four edges: cells left of or above the map arise when the
-    // target cell comes from a layer that scrolls with a negative multiplier.
-    const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(x));
-    const int64_t i0 = std::max<int64_t>(0, -static_cast<int64_t>(y));
-    const int64_t j1 = std::min<int64_t>(width, static_cast<int64_t>(map.width) - x);
-    const int64_t i1 = std::min<int64_t>(height, static_cast<int64_t>(map.height) - y);
-    for (int64_t i = i0; i < i1; ++i) {
-        const uint32_t* src = block.data() + i * width;
-        const int64_t row = (y + i) * map.width + x;  // cell (x, y + i); x may be negative
-        for (int64_t j = j0; j < j1; ++j)
-            if (!keyed || src[j] != 0) grid[row + j] = src[j];
-    }
+    const int64_t w = map.width;
+    ForEachBlockCell(map, x, y, b, l, keyed, [&](int, int cx, int cy, uint32_t t) { grid[cy * w + cx] = t; });
 }
 
 void TileClipboard::Paste(Map& map, int x, int y, int layer) const {

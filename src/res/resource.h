@@ -176,6 +176,45 @@
 #define IDC_OBST_LAYER5 1039
 #define IDC_OBST_LAYER6 1040
 #define IDC_OBST_ALLLAYERS 1042         // radio: all layers, with a warning
+// Dialog template "EntDlg" (entity properties).
+#define IDC_ENT_NAME 40065
+#define IDC_ENT_X 40066
+#define IDC_ENT_Y 40067
+#define IDC_ENT_SPEED 40069
+#define IDC_ENT_STEPS_LABEL 40059       // the six labels a movement pattern retitles
+#define IDC_ENT_STEPS 40071
+#define IDC_ENT_DELAY_LABEL 40060
+#define IDC_ENT_DELAY 40054
+#define IDC_ENT_SPRITE 40068
+#define IDC_ENT_ACTIVATIONSCRIPT 40052
+#define IDC_ENT_MOVEMENTSCRIPT 40070
+#define IDC_ENT_X1_LABEL 40061
+#define IDC_ENT_X1 40072
+#define IDC_ENT_Y1_LABEL 40062
+#define IDC_ENT_Y1 40073
+#define IDC_ENT_X2_LABEL 40063
+#define IDC_ENT_X2 40074
+#define IDC_ENT_Y2_LABEL 40064
+#define IDC_ENT_Y2 40075
+#define IDC_ENT_WANDERZONE 1065
+#define IDC_ENT_CHASETARGET 1066
+#define IDC_ENT_CHASEDISTANCE 1067
+#define IDC_ENT_STOPPED 40076           // movement pattern radio buttons
+#define IDC_ENT_WANDER 40077
+#define IDC_ENT_WANDERZONE_MOVE 40078
+#define IDC_ENT_WANDERRECT 40079
+#define IDC_ENT_SCRIPTED 40080
+#define IDC_ENT_CHASING 1068
+#define IDC_ENT_OBSTRUCTSENTITIES 40081
+#define IDC_ENT_OBSTRUCTEDBYMAP 40082
+#define IDC_ENT_OBSTRUCTEDBYENTITIES 1064
+#define IDC_ENT_ACTIVATEDBYPLAYER 1070  // activation method radio buttons
+#define IDC_ENT_ACTIVATEDADJACENT 1037
+#define IDC_ENT_INDEX 40057             // "Entity %i"
+#define IDC_ENT_PREVIOUS 41001
+#define IDC_ENT_NEXT 41002
+#define IDC_ENT_APPLY 41000
+#define IDC_ENT_DELETE 41003
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -2,7 +2,9 @@
 // measured in the same run and printed as ratios:
 //   composing a 1920 x 1080 view of a 6-layer map vs 6 memcpy passes,
 //   loading and saving a 1024 x 1024 x 6 map vs raw zlib on its grids,
-//   one paint step (SetTile plus the dirty blocks around the cell).
+//   one paint step (SetTile plus the dirty blocks around the cell),
+//   one drag step of the tile tool filling a 64-cell line vs the same cells
+//   set and the same blocks repainted directly.
 // `gridlark_bench --write-maps DIR` writes the maps for the tmxrasterizer
 // comparison instead (tests/bench/compare-tmxrasterizer).
 #include <benchmark/benchmark.h>
@@ -15,12 +17,14 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_fixtures.h"
 #include "core/map.h"
 #include "image/block_painter.h"
 #include "mapview/map_renderer.h"
+#include "mapview/map_view_logic.h"
 #include "tileset/vsp.h"
 
 namespace {
@@ -34,6 +38,7 @@ constexpr int kBlock = BlockPainter::kBlockSize;
 struct FrameSink : BlockSink {
     std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kViewWidth) * kViewHeight);
     void ShowBlock(const uint32_t* pixels, int x, int y) override {
+        if (record) shown.emplace_back(x / kBlock, y / kBlock);
         const int columns = std::min(kBlock, kViewWidth - x), rows = std::min(kBlock, kViewHeight - y);
         if (x < 0 || y < 0 || columns <= 0 || rows <= 0) return;
         for (int i = 0; i < rows; ++i)
@@ -43,6 +48,9 @@ struct FrameSink : BlockSink {
         w = kViewWidth;
         h = kViewHeight;
     }
+    // Blocks shown, in block units, while `record` is set.
+    bool record = false;
+    std::vector<std::pair<int, int>> shown;
 };
 
 struct View {
@@ -126,6 +134,103 @@ void BM_PaintStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintStep)->Unit(benchmark::kMicrosecond);
+
+// The map view's tools on the 6-layer map in a 1920 x 1080 view.
+struct ToolView {
+    struct QuietOwner : MapViewOwner {
+        void UpdateToolbar() override {}
+        void UpdateStatus(int, int) override {}
+        bool AskNewEntity() override { return false; }
+        void EditEntity(int) override {}
+    };
+    Map map;
+    Vsp vsp;
+    QuietOwner owner;
+    MapViewLogic view{owner, map, vsp};
+    FrameSink sink;
+    BlockPainter painter{MapRenderer::RenderCallback, &view.renderer, &sink};
+    ToolView() {
+        MakeBenchTileset(vsp);
+        if (!MakeBenchMap(map, 256, 256, 6)) std::abort();
+        view.renderer.painter = &painter;
+        view.state.layerVisible.assign(10, true);
+        view.state.scrollX = 1000;
+        view.state.scrollY = 600;
+        view.RefreshTileImages(-1);
+        painter.PaintAll();
+    }
+    // Where a drag step starts and ends (view pixels): 63 cells to the right
+    // (a row), or 63 down and to the right.
+    static void Line(int step, bool diagonal, int& x0, int& y0, int& x1, int& y1) {
+        x0 = 40 + step % 3 * 16;
+        y0 = diagonal ? 8 : 40 + step % 8 * 16;
+        x1 = x0 + 63 * 16;
+        y1 = diagonal ? y0 + 63 * 16 : y0;
+    }
+};
+
+// One pointer event of a fast drag: the pointer is 63 cells away from the
+// cell the press painted, so the tool fills the 64-cell line between and
+// repaints the blocks showing it.
+void BM_DragStep64(benchmark::State& state) {
+    ToolView t;
+    const bool diagonal = state.range(0) != 0;
+    int step = 0;
+    for (auto _ : state) {
+        int x0, y0, x1, y1;
+        ToolView::Line(step, diagonal, x0, y0, x1, y1);
+        state.PauseTiming();
+        t.view.leftTile = 50 + step % 50;  // every cell of the line changes
+        t.view.OnButton(POINTER_LEFT, true);
+        t.view.OnPointer(x0, y0, POINTER_LEFT);
+        state.ResumeTiming();
+        t.view.OnPointer(x1, y1, POINTER_LEFT);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        t.view.OnButton(POINTER_LEFT, false);
+        t.view.OnPointer(x1, y1, 0);
+        state.ResumeTiming();
+        ++step;
+    }
+}
+BENCHMARK(BM_DragStep64)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The least the same step can cost: the 63 cells set straight into the map
+// and the blocks the tool repainted for that step painted once each.
+void BM_DragStep64Baseline(benchmark::State& state) {
+    ToolView t;
+    const bool diagonal = state.range(0) != 0;
+    // The blocks each of the lines' steps repaints, as the tool found them.
+    std::vector<std::vector<std::pair<int, int>>> blocks;
+    for (int step = 0; step < 24; ++step) {
+        int x0, y0, x1, y1;
+        ToolView::Line(step, diagonal, x0, y0, x1, y1);
+        t.view.leftTile = 50 + step % 50;
+        t.view.OnButton(POINTER_LEFT, true);
+        t.view.OnPointer(x0, y0, POINTER_LEFT);
+        t.sink.record = true;
+        t.sink.shown.clear();
+        t.view.OnPointer(x1, y1, POINTER_LEFT);
+        t.sink.record = false;
+        blocks.push_back(t.sink.shown);
+        t.view.OnButton(POINTER_LEFT, false);
+        t.view.OnPointer(x1, y1, 0);
+    }
+    int step = 0;
+    for (auto _ : state) {
+        int x0, y0, x1, y1;
+        ToolView::Line(step, diagonal, x0, y0, x1, y1);
+        const uint32_t tile = static_cast<uint32_t>(50 + (step + 7) % 50);
+        for (int i = 1; i < 64; ++i) {
+            const int x = (t.view.state.scrollX + x0) / 16 + i, y = (t.view.state.scrollY + y0) / 16 + (diagonal ? i : 0);
+            t.map.SetTile(x, y, 0, tile);
+        }
+        for (const auto& b : blocks[static_cast<size_t>(step % 24)]) t.painter.PaintBlock(b.first, b.second);
+        benchmark::ClobberMemory();
+        ++step;
+    }
+}
+BENCHMARK(BM_DragStep64Baseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The 1024 x 1024 x 6 map, saved once, and its grids as zlib sees them.
 struct BigMap {
@@ -275,6 +380,15 @@ int main(int argc, char** argv) {
     if (step != reporter.ms.end())
         printf("paint step (SetTile + dirty blocks around a 16x16 cell): %.3f ms CPU (target < 0.5 ms) %s\n", step->second,
                step->second < 0.5 ? "ok" : "MISSED");
+    for (const char* arg : {"0", "1"}) {
+        const std::string name = std::string("BM_DragStep64/") + arg, base = std::string("BM_DragStep64Baseline/") + arg;
+        auto step64 = reporter.ms.find(name), plain = reporter.ms.find(base);
+        if (step64 == reporter.ms.end() || plain == reporter.ms.end() || plain->second <= 0) continue;
+        printf("drag step filling a 64-cell %s line and repainting its blocks: %.3f ms CPU (target < 2 ms) %s; "
+               "%.2fx the cells set and blocks painted directly (%.3f ms)\n",
+               arg[0] == '0' ? "horizontal" : "diagonal", step64->second, step64->second < 2.0 ? "ok" : "MISSED",
+               step64->second / plain->second, plain->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

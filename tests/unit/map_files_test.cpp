@@ -47,6 +47,8 @@ struct PaintWatcher : MapViewOwner {
         imagesCurrent.push_back(same);
     }
     void UpdateStatus(int, int) override {}
+    bool AskNewEntity() override { return false; }
+    void EditEntity(int) override {}
 };
 
 class MapFilesTest : public testing::Test {

@@ -21,6 +21,8 @@ struct FakeOwner : MapViewOwner {
     std::vector<std::pair<int, int>> statusUpdates;
     void UpdateToolbar() override { ++toolbarUpdates; }
     void UpdateStatus(int x, int y) override { statusUpdates.emplace_back(x, y); }
+    bool AskNewEntity() override { return false; }
+    void EditEntity(int) override {}
 };
 
 // Counts whole-view repaints (PaintAll asks the sink for the client size once).

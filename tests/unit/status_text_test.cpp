@@ -15,6 +15,8 @@ namespace {
 struct QuietOwner : MapViewOwner {
     void UpdateToolbar() override {}
     void UpdateStatus(int, int) override {}
+    bool AskNewEntity() override { return false; }
+    void EditEntity(int) override {}
 };
 
 class StatusTest : public testing::Test {

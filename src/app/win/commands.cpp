@@ -14,6 +14,7 @@
 #include "core/format_text.h"
 #include "dialogs/win/layer_dlg.h"
 #include "dialogs/win/map_dlg.h"
+#include "dialogs/win/ent_dlg.h"
 #include "dialogs/win/new_map_dlg.h"
 #include "dialogs/win/obstruction_thingie_dlg.h"
 #include "dialogs/win/zone_dlg.h"
@@ -66,6 +67,7 @@ void MainWindow::OnCommand(int id) {
     case ID_VIEW_ZOOM3:
     case ID_VIEW_ZOOM4: SetZoom(id - ID_VIEW_ZOOM1 + 1); return;
     case ID_EDIT_ADDLAYER: AddLayer(); return;
+    case ID_EDIT_ENTITYPROPERTIES: EntityProperties(); return;
     case ID_LAYEREDIT_OBSTRUCTIONS: view->SetActiveLayer(EDIT_OBSTRUCTIONS); return;
     case ID_LAYEREDIT_ZONES: view->SetActiveLayer(EDIT_ZONES); return;
     case ID_LAYEREDIT_ENTITIES: view->SetActiveLayer(EDIT_ENTITIES); return;
@@ -113,8 +115,7 @@ void MainWindow::OnCommand(int id) {
     }
     if (id >= ID_LAYEREDIT_LAYER1 && id <= ID_LAYEREDIT_LAYER6) view->SetActiveLayer(id - ID_LAYEREDIT_LAYER1);
     else if (id >= ID_LAYERVIEW_LAYER1 && id <= ID_LAYERVIEW_LAYER6) view->FlipLayer(id - ID_LAYERVIEW_LAYER1);
-    // Load VSP, Entity Properties and the zoom items do nothing; the
-    // tileset window is not wired up yet.
+    // Load VSP does nothing; the tileset window is not wired up yet.
 }
 
 bool MainWindow::NewMap() {
@@ -251,4 +252,26 @@ void MainWindow::UpdateMenu(HMENU menu) {
     EnableMenuItem(menu, ID_EDIT_REDO, MF_BYCOMMAND | (history.CanRedo() ? MF_ENABLED : MF_GRAYED));
     const int zoom = view ? view->state.zoom : 1;
     CheckMenuRadioItem(menu, ID_VIEW_ZOOM1, ID_VIEW_ZOOM4, ID_VIEW_ZOOM1 + zoom - 1, MF_BYCOMMAND);
+}
+
+bool MainWindow::AskNewEntity() {
+    return MessageBoxA(view->window, "Do you wish to create a new entity here?", "New Entity?",
+                       MB_YESNO | MB_SYSTEMMODAL) == IDYES;
+}
+
+void MainWindow::EditEntity(int index) {
+    EntDlg dlg;
+    dlg.Run(instance, view->window, map, index);
+}
+
+void MainWindow::EntityProperties() {
+    const int index = EntityToEdit(map, view->lastEntity);
+    if (index < 0) {
+        MessageBoxA(hwnd, "This map has no entities.", kTitle, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    EntDlg dlg;
+    dlg.Run(instance, hwnd, map, index);
+    // The dialog may have moved, changed or deleted entities.
+    view->Paint();
 }

@@ -100,6 +100,12 @@ public:
     void UpdateToolbar() override;
     void UpdateStatus(int x, int y) override;
 
+    // The entity tool's questions, asked over the map view (commands.cpp).
+    bool AskNewEntity() override;
+    void EditEntity(int index) override;
+    // Edit > Entity Properties: the entity the tool opened last, or the first.
+    void EntityProperties();
+
 private:
     // "Gridlark 2.7", or "Gridlark 2.7 - [level.map]" with the map's bare
     // name; " *" while there are unsaved changes.

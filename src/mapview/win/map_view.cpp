@@ -130,17 +130,17 @@ LRESULT MapView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-        leftDown = message == WM_LBUTTONDOWN;
+        OnButton(POINTER_LEFT, message == WM_LBUTTONDOWN);
         OnPointer(x, y, buttons);
         return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-        rightDown = message == WM_RBUTTONDOWN;
+        OnButton(POINTER_RIGHT, message == WM_RBUTTONDOWN);
         OnPointer(x, y, buttons);
         return 0;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        middleDown = message == WM_MBUTTONDOWN;
+        OnButton(POINTER_MIDDLE, message == WM_MBUTTONDOWN);
         OnPointer(x, y, buttons);
         return 0;
     }

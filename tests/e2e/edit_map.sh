@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Edits a map with real mouse and keyboard input inside a Wine desktop:
+# opens it (Ctrl+O), picks a tile with Shift+click, paints it with a click
+# and a fast drag, marks an obstruction, places an entity through its
+# question and dialog, and saves with Ctrl+S. The saved file, read back with
+# gridlark-cli, must differ from the original in exactly those cells and
+# that entity.
+#
+#   bash tests/e2e/edit_map.sh <absolute build/win64 dir>
+# DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
+set -eu
+bin=$1
+source "$(dirname "$0")/../../scripts/wine-env"
+work=$(mktemp -d)
+pid=
+desktop=(wine explorer /desktop=glke2eedit,800x600)
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/maps" "$work/run"
+shots=${GLK_ROOT}/build/test-logs
+mkdir -p "$shots"
+
+u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }
+zeros() { head -c "$1" /dev/zero; }
+text() { printf '%s' "$1"; zeros $(($2 - ${#1})); }
+
+# Tileset version 2: index 1 red, 2 green, 3 blue (shown as 252 per channel).
+{
+  u16 2
+  printf '\x00\x00\x00\x3f\x00\x00\x00\x3f\x00\x00\x00\x3f'
+  zeros $((768 - 12))
+  u16 4
+  for k in 0 1 2 3; do head -c 256 /dev/zero | tr '\0' "\\$(printf %03o $k)"; done
+  zeros 1200
+} >"$work/maps/tiles.vsp"
+
+# A legacy map of 40 x 30 red tiles with one blue tile at (0, 8).
+W=40 H=30
+{
+  printf 'MAP\xf9\x35\x00'; u32 0
+  text tiles.vsp 60; text "" 60; text 1 20
+  u16 0; u16 0; zeros 51
+  printf '\x01'
+  printf '\x01\x01\x01\x01'; u16 $W; u16 $H; zeros 4
+  u32 $((W * H * 2))
+  for ((r = 0; r < H; r++)); do for ((c = 0; c < W; c++)); do
+    if [ $r -eq 8 ] && [ $c -eq 0 ]; then u16 3; else u16 1; fi
+  done; done
+  u32 $((W * H)); zeros $((W * H))
+  u32 $((W * H)); zeros $((W * H))
+  u32 0; printf '\x00\x00\x00'; u32 0
+} >"$work/maps/level.map"
+cp "$work/maps/level.map" "$work/original.map"
+
+cd "$work/run"
+"${desktop[@]}" "$bin/gridlark.exe" &
+pid=$!
+for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
+[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
+sleep 3
+xdotool mousemove 200 8 click 1
+sleep 1
+xdotool key ctrl+o
+sleep 4
+xdotool type --delay 20 "$(winepath -w "$work/maps/level.map")"
+xdotool key Return
+
+shot="$shots/e2e-edit-map.png"
+box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
+for _ in $(seq 15); do
+  sleep 1
+  import -window root "$shot"
+  [[ $(box 'rgb(0,0,252)') =~ ^16x16 ]] && break
+done
+blue=$(box 'rgb(0,0,252)')
+# The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
+[[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
+vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
+echo "map view at $vx,$vy"
+cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
+
+# Shift+click picks blue; a click paints (3, 2); a press at (5, 5), two
+# jumps and a release paint (5..12, 5) and (12, 5..9) without gaps.
+xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift
+sleep 1
+xdotool mousemove $(cell 3 2) click 1
+sleep 1
+xdotool mousemove $(cell 5 5) mousedown 1
+sleep 0.5
+xdotool mousemove $(cell 12 5)
+sleep 0.5
+xdotool mousemove $(cell 12 9)
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+# Obstruction mode, one cell.
+xdotool key o
+sleep 1
+xdotool mousemove $(cell 20 10) click 1
+sleep 1
+# Entity mode: a click on empty ground asks, Return answers Yes, the entity
+# dialog opens with the name field focused; Return presses Ok.
+ex=150 ey=70
+xdotool key e
+sleep 1
+xdotool mousemove $((vx + ex)) $((vy + ey)) click 1
+sleep 2
+xdotool key Return
+sleep 2
+xdotool type --delay 20 guard
+xdotool key Return
+sleep 1
+import -window root "$shots/e2e-edit-map-done.png"
+xdotool key ctrl+s
+sleep 3
+
+fail=0
+check() {
+  if [ "$2" == "$3" ]; then echo "ok: $1"; else echo "FAIL: $1"; echo "  got:      $2"; echo "  expected: $3"; fail=1; fi
+}
+# Every cell and record as gridlark-cli lists them (the first line names
+# the file and its format version).
+info() { wine "$bin/gridlark-cli.exe" info --cells "$(winepath -w "$1")" | tr -d '\r' | tail -n +2; }
+before=$(info "$work/original.map")
+after=$(info "$work/maps/level.map")
+# What the edits should have made of the original's listing.
+expected=$(awk -v ex="$ex" -v ey="$ey" '
+  function tile(c, r) {
+    if (r == 2 && c == 3) return 3
+    if (r == 5 && c >= 5 && c <= 12) return 3
+    if (c == 12 && r >= 5 && r <= 9) return 3
+    return -1
+  }
+  /^tiles of layer 1:$/ { sec = "t"; row = 0; print; next }
+  /^obstruction:$/ { sec = "o"; row = 0; print; next }
+  /^zones:$/ { sec = "z"; row = 0; print; next }
+  /^entities: 0$/ { print "entities: 1"; print "  0: guard at (" ex ", " ey "), sprite "; next }
+  sec != "" && /^  [0-9]/ {
+    n = split(substr($0, 3), a, " ")
+    line = "  "
+    for (c = 1; c <= n; c++) {
+      v = a[c]
+      if (sec == "t" && tile(c - 1, row) >= 0) v = tile(c - 1, row)
+      if (sec == "o" && row == 10 && c - 1 == 20) v = 1
+      line = line (c > 1 ? " " : "") v
+    }
+    print line
+    row++
+    next
+  }
+  { print }
+' <<<"$before")
+check "the saved map holds exactly the edits" "$after" "$expected"
+[ $fail -eq 0 ] || diff <(echo "$expected") <(echo "$after") | head -n 20
+
+"${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map]" || true
+for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || true; fi
+pid=
+exit $fail
