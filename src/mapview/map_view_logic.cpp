@@ -369,7 +369,9 @@ void MapViewLogic::RefreshView(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (!painter || !painter->sink) return;
     int width = 0, height = 0;
     painter->sink->GetClientSize(width, height);
-    // The view pixels [x0, x1) x [y0, y1), cut to the client area.
+    // The view pixels [x0, x1) x [y0, y1) on the screen, cut to the client area.
+    const int64_t zoom = std::clamp(state.zoom, 1, MapViewState::kMaxZoom);
+    x0 *= zoom, y0 *= zoom, x1 *= zoom, y1 *= zoom;
     x0 = std::max<int64_t>(x0, 0);
     y0 = std::max<int64_t>(y0, 0);
     x1 = std::min<int64_t>(x1, width);
@@ -387,8 +389,11 @@ void MapViewLogic::PaintRefresh() {
     list.swap(refresh);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.by != b.by ? a.by < b.by : a.bx < b.bx; });
     list.erase(std::unique(list.begin(), list.end()), list.end());
-    if (renderer.painter)
-        for (const BlockPainter::BlockPos& p : list) renderer.painter->PaintBlock(p.bx, p.by);
+    // One paint pass: the blocks show one state of the map.
+    if (renderer.painter) {
+        renderer.painter->dirty.insert(renderer.painter->dirty.end(), list.begin(), list.end());
+        renderer.painter->PaintDirty();
+    }
 }
 
 int EntityToEdit(const Map& map, int lastOpened) {

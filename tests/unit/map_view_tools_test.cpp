@@ -479,6 +479,24 @@ TEST_F(ToolsTest, OnlyTheBlocksShowingChangedCellsAreRepainted) {
     }
 }
 
+TEST_F(ToolsTest, RepaintedBlocksFollowTheZoom) {
+    // A zoomed view shows cell c's pixels from c * 16 * zoom on the screen.
+    for (int zoom : {1, 2, 3, 4}) {
+        view.state.zoom = zoom;
+        view.leftTile = 10 + zoom;
+        int cx = 100, cy = 40;
+        view.ScreenToTile(cx, cy, 0);
+        sink.shown.clear();
+        Click(POINTER_LEFT, 100, 40);
+        ASSERT_EQ(map.GetTile(cx, cy, 0), static_cast<uint32_t>(10 + zoom));
+        std::set<Cell> want;
+        for (int by = cy * 16 * zoom / 128; by <= ((cy + 1) * 16 * zoom - 1) / 128; ++by)
+            for (int bx = cx * 16 * zoom / 128; bx <= ((cx + 1) * 16 * zoom - 1) / 128; ++bx) want.insert({bx, by});
+        const std::set<Cell> blocks(sink.shown.begin(), sink.shown.end());
+        EXPECT_EQ(blocks, want) << zoom;
+    }
+}
+
 TEST_F(ToolsTest, APasteRepaintsTheBlocksOfEveryLayerItChanged) {
     for (int layer : {0, 1}) map.SetTile(0, 0, layer, 8);
     Press(POINTER_RIGHT, 0, 0, POINTER_CONTROL);
