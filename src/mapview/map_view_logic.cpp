@@ -303,21 +303,31 @@ void MapViewLogic::EndSelection() {
     state.selection = SELECTION_NONE;
 }
 
-void MapViewLogic::BeginStroke() { strokeOpen = true; }
+void MapViewLogic::BeginStroke() {
+    strokeOpen = true;
+    if (history) history->BeginStep();
+}
 
-void MapViewLogic::EndStroke() { strokeOpen = false; }
+void MapViewLogic::EndStroke() {
+    strokeOpen = false;
+    if (history) history->EndStep();
+    owner.MapEdited();
+}
 
 bool MapViewLogic::SetCell(int mode, int x, int y, uint32_t value) {
     if (x < 0 || y < 0 || x >= map.width || y >= map.height) return false;
     if (mode == EDIT_OBSTRUCTIONS) {
         if (map.IsObstructed(x, y) == (value == 1)) return false;
-        map.SetObstruction(x, y, static_cast<uint8_t>(value));
+        if (history) history->SetObstruction(map, x, y, static_cast<uint8_t>(value));
+        else map.SetObstruction(x, y, static_cast<uint8_t>(value));
     } else if (mode == EDIT_ZONES) {
         if (map.GetZone(x, y) == value) return false;
-        map.SetZone(x, y, value);
+        if (history) history->SetZone(map, x, y, value);
+        else map.SetZone(x, y, value);
     } else {
         if (!map.GetLayer(mode) || map.GetTile(x, y, mode) == value) return false;
-        map.SetTile(x, y, mode, value);
+        if (history) history->SetTile(map, x, y, mode, value);
+        else map.SetTile(x, y, mode, value);
     }
     return true;
 }
@@ -333,7 +343,11 @@ void MapViewLogic::Paste(int x, int y) {
         if (changed[layer]) RefreshCells(static_cast<int>(layer), x, y, x1, y1);
 }
 
-int MapViewLogic::AddEntity(int px, int py) { return map.AddEntity(px, py); }
+int MapViewLogic::AddEntity(int px, int py) {
+    const int e = history ? history->AddEntity(map, px, py) : map.AddEntity(px, py);
+    owner.MapEdited();
+    return e;
+}
 
 void MapViewLogic::RefreshCells(int layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t tw = TileWidth(), th = TileHeight();

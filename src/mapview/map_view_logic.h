@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/block_painter.h"
+#include "mapview/edit_history.h"
 #include "mapview/map_renderer.h"
 #include "mapview/tile_clipboard.h"
 
@@ -44,6 +45,8 @@ public:
     // The entity properties dialog on entity `index`, run modally; the map
     // may hold anything afterwards (the entity moved, deleted, ...).
     virtual void EditEntity(int index) = 0;
+    // After a stroke or an entity placement changed the map.
+    virtual void MapEdited() {}
 
 protected:
     ~MapViewOwner() = default;
@@ -126,6 +129,8 @@ public:
 
     // The entity the entity tool opened last, -1 before the first.
     int lastEntity = -1;
+    // Where the tools' changes are recorded for undo (none: not recorded).
+    EditHistory* history = nullptr;
 
     // Every change the mouse tools make to the map passes through these
     // four: a stroke begins with the first change of a press and ends when

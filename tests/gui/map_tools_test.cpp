@@ -122,6 +122,89 @@ TEST_F(MapToolsTest, ALeftDragPaintsAnUnbrokenStrokeAndShowsIt) {
     EXPECT_EQ(ViewPixel(8 * 16, 4 * 16), TileColour(0));
 }
 
+// Sends a key through the main window's accelerators, as the loop does.
+void Accelerate(MainWindow& mw, UINT vk, bool control) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg{mw.hwnd, WM_KEYDOWN, vk, 1, 0, {}};
+    mw.Dispatch(msg);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    PumpMessages();
+}
+
+TEST_F(MapToolsTest, CtrlZTakesBackAWholeStrokeAndCtrlYRepaintsIt) {
+    const Map before = mw.map;
+    SendMessageA(mw.hwnd, WM_USER, 5, 0);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(1, 1));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(6, 1));
+    Send(WM_LBUTTONUP, 0, At(6, 1));
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_LAYEREDIT_OBSTRUCTIONS, 0);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(2, 3));
+    Send(WM_LBUTTONUP, 0, At(2, 3));
+    ASSERT_TRUE(mw.map.IsObstructed(2, 3));
+    ASSERT_EQ(mw.map.GetTile(6, 1, 0), 5u);
+    char title[256];
+    GetWindowTextA(mw.hwnd, title, sizeof title);
+    EXPECT_STREQ(title, "Gridlark 2.7 *");
+
+    Accelerate(mw, 'Z', true);
+    EXPECT_FALSE(mw.map.IsObstructed(2, 3)) << "the newest stroke goes first";
+    EXPECT_EQ(mw.map.GetTile(6, 1, 0), 5u);
+    Accelerate(mw, 'Z', true);
+    EXPECT_TRUE(mw.map.layers == before.layers && mw.map.obstruction == before.obstruction);
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_LAYEREDIT_LAYER1, 0);
+    EXPECT_EQ(ViewPixel(4 * 16 + 3, 16 + 3), TileColour(0)) << "the view shows the undone stroke";
+    GetWindowTextA(mw.hwnd, title, sizeof title);
+    EXPECT_STREQ(title, "Gridlark 2.7");
+
+    Accelerate(mw, 'Y', true);
+    for (int x = 1; x <= 6; ++x) EXPECT_EQ(mw.map.GetTile(x, 1, 0), 5u) << x;
+    EXPECT_EQ(ViewPixel(4 * 16 + 3, 16 + 3), TileColour(5));
+}
+
+TEST_F(MapToolsTest, PlacedEntityAndItsDialogAreUndoneStepByStep) {
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_LAYEREDIT_ENTITIES, 0);
+    driver.Then(LateAnswer::Answer(IDYES));
+    driver.Then([](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_ENT_NAME, "guard");
+        DialogDriver::Press(dlg, IDOK);
+    });
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 50));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(40, 50));
+    ASSERT_EQ(mw.map.EntityCount(), 1);
+    Accelerate(mw, 'Z', true);
+    ASSERT_EQ(mw.map.EntityCount(), 1);
+    EXPECT_STREQ(mw.map.entities[0].name.text, "") << "the dialog's store is its own step";
+    Accelerate(mw, 'Z', true);
+    EXPECT_EQ(mw.map.EntityCount(), 0);
+    Accelerate(mw, 'Y', true);
+    Accelerate(mw, 'Y', true);
+    ASSERT_EQ(mw.map.EntityCount(), 1);
+    EXPECT_STREQ(mw.map.entities[0].name.text, "guard");
+}
+
+TEST_F(MapToolsTest, AtZoomThePointerWorksInMapPixels) {
+    SendMessageA(mw.hwnd, WM_USER, 7, 0);
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_VIEW_ZOOM3, 0);
+    // Zooming keeps the centre; start from the map's corner.
+    view->ScrollTo(0, 0);
+    PumpMessages();
+    // Screen pixel (3 * 40, 3 * 20) is map pixel (40, 20): cell (2, 1).
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 60));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(120, 60));
+    EXPECT_EQ(mw.map.GetTile(2, 1, 0), 7u);
+    EXPECT_EQ(mw.map.GetTile(7, 3, 0), 0u);
+    // The cell covers screen pixels 96 to 143 across, 48 to 95 down.
+    EXPECT_EQ(ViewPixel(96, 48), TileColour(7));
+    EXPECT_EQ(ViewPixel(143, 95), TileColour(7));
+    EXPECT_EQ(ViewPixel(144, 95), TileColour(0));
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(120, 60));
+    EXPECT_EQ(Status(0), "(2,1)");
+}
+
 TEST_F(MapToolsTest, ShiftClickPicksTheTileUnderThePointer) {
     mw.map.SetTile(3, 3, 0, 12);
     Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, At(3, 3));

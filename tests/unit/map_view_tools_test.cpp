@@ -555,3 +555,35 @@ TEST(EntityToEdit, TheLastOpenedWhileItExistsElseTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a history, each press-to-release is one undo step over every grid
+// the tools change, pastes included, and undo gives the exact earlier map.
+TEST_F(ToolsTest, EveryStrokeIsOneUndoStep) {
+    EditHistory history;
+    view.history = &history;
+    view.leftTile = 9;
+    const Map start = map;
+    Drag(POINTER_LEFT, {1, 1}, {8, 3});  // a painted line
+    ClipboardHolds(6);
+    Drag(POINTER_RIGHT, {0, 5}, {4, 5});  // pasted along a line
+    view.SetActiveLayer(EDIT_OBSTRUCTIONS);
+    Drag(POINTER_LEFT, {2, 2}, {2, 9});
+    view.SetActiveLayer(EDIT_ZONES);
+    view.currentZone = 3;
+    Drag(POINTER_LEFT, {5, 0}, {9, 0});
+    EXPECT_EQ(history.StepCount(), 4u);
+    const Map edited = map;
+
+    std::vector<bool> visible;
+    while (history.Undo(map, visible)) {
+    }
+    EXPECT_TRUE(map.layers == start.layers && map.obstruction == start.obstruction && map.zoneMap == start.zoneMap);
+    while (history.Redo(map, visible)) {
+    }
+    EXPECT_TRUE(map.layers == edited.layers && map.obstruction == edited.obstruction && map.zoneMap == edited.zoneMap);
+    EXPECT_FALSE(view.strokeOpen);
+}
+
+}  // namespace

@@ -260,9 +260,13 @@ bool MainWindow::AskNewEntity() {
 }
 
 void MainWindow::EditEntity(int index) {
-    EntDlg dlg;
-    dlg.Run(instance, view->window, map, index);
+    RecordDialog(EditHistory::PART_ENTITIES, [&] {
+        EntDlg dlg;
+        dlg.Run(instance, view->window, map, index);
+    });
 }
+
+void MainWindow::MapEdited() { AfterEdit(false); }
 
 void MainWindow::EntityProperties() {
     const int index = EntityToEdit(map, view->lastEntity);
@@ -270,8 +274,10 @@ void MainWindow::EntityProperties() {
         MessageBoxA(hwnd, "This map has no entities.", kTitle, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    EntDlg dlg;
-    dlg.Run(instance, hwnd, map, index);
+    RecordDialog(EditHistory::PART_ENTITIES, [&] {
+        EntDlg dlg;
+        dlg.Run(instance, hwnd, map, index);
+    });
     // The dialog may have moved, changed or deleted entities.
     view->Paint();
 }

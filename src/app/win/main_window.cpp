@@ -61,6 +61,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
     CreateBars();
     accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
+    view->history = &history;
 
     // Read for its library directory only, which enters the alias table.
     EngineConfig config;

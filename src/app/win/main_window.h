@@ -103,6 +103,15 @@ public:
     // The entity tool's questions, asked over the map view (commands.cpp).
     bool AskNewEntity() override;
     void EditEntity(int index) override;
+    void MapEdited() override;
+    // Runs a dialog that may change `parts` of the map (EditHistory::Parts)
+    // and records what it changed as one undoable step.
+    template <typename Run> void RecordDialog(unsigned parts, Run run) {
+        Map before = EditHistory::SnapshotParts(map, parts);
+        run();
+        history.RecordChanges(map, std::move(before), parts);
+        AfterEdit(false);
+    }
     // Edit > Entity Properties: the entity the tool opened last, or the first.
     void EntityProperties();
 
