@@ -83,7 +83,7 @@ void MainWindow::OnCommand(int id) {
     }
     case ID_EDIT_MAPPROPERTIES: {
         MapDlg dlg;
-        dlg.Run(instance, hwnd, &map);
+        RecordDialog(EditHistory::PART_NAMES | EditHistory::PART_SHAPE, [&] { dlg.Run(instance, hwnd, &map); });
         // The scroll position may lie past the edge of a smaller map.
         if (dlg.resized) view->ScrollTo(view->state.scrollX, view->state.scrollY);
         view->Paint();
@@ -91,19 +91,19 @@ void MainWindow::OnCommand(int id) {
     }
     case ID_EDIT_LAYERPROPERTIES: {
         LayerDlg dlg;
-        dlg.Run(instance, hwnd, &map, view->activeLayer);
+        RecordDialog(EditHistory::PART_LAYER_INFO, [&] { dlg.Run(instance, hwnd, &map, view->activeLayer); });
         view->Paint();
         return;
     }
     case ID_EDIT_ZONEPROPERTIES: {
         ZoneDlg dlg;
-        dlg.Run(instance, hwnd, view->currentZone, &map);
+        RecordDialog(EditHistory::PART_ZONES, [&] { dlg.Run(instance, hwnd, view->currentZone, &map); });
         view->Paint();
         return;
     }
     case ID_COOLSTUFF_OBSTRUCTIONTHINGIE: {
         ObstructionThingieDlg dlg;
-        dlg.Run(instance, hwnd, &map);
+        RecordDialog(EditHistory::PART_OBSTRUCTION, [&] { dlg.Run(instance, hwnd, &map); });
         if (dlg.changed) view->Paint();
         return;
     }
