@@ -23,37 +23,8 @@ mkdir -p "$work/maps" "$work/run"
 shots=${GLK_ROOT}/build/test-logs
 mkdir -p "$shots"
 
-u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
-u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }
-zeros() { head -c "$1" /dev/zero; }
-text() { printf '%s' "$1"; zeros $(($2 - ${#1})); }
-
-# Tileset version 2: index 1 red, 2 green, 3 blue (shown as 252 per channel).
-{
-  u16 2
-  printf '\x00\x00\x00\x3f\x00\x00\x00\x3f\x00\x00\x00\x3f'
-  zeros $((768 - 12))
-  u16 4
-  for k in 0 1 2 3; do head -c 256 /dev/zero | tr '\0' "\\$(printf %03o $k)"; done
-  zeros 1200
-} >"$work/maps/tiles.vsp"
-
-# A legacy map of 40 x 30 red tiles with one blue tile at (0, 8).
-W=40 H=30
-{
-  printf 'MAP\xf9\x35\x00'; u32 0
-  text tiles.vsp 60; text "" 60; text 1 20
-  u16 0; u16 0; zeros 51
-  printf '\x01'
-  printf '\x01\x01\x01\x01'; u16 $W; u16 $H; zeros 4
-  u32 $((W * H * 2))
-  for ((r = 0; r < H; r++)); do for ((c = 0; c < W; c++)); do
-    if [ $r -eq 8 ] && [ $c -eq 0 ]; then u16 3; else u16 1; fi
-  done; done
-  u32 $((W * H)); zeros $((W * H))
-  u32 $((W * H)); zeros $((W * H))
-  u32 0; printf '\x00\x00\x00'; u32 0
-} >"$work/maps/level.map"
+source "$(dirname "$0")/map_fixture.bash"
+write_map_fixture "$work/maps"
 cp "$work/maps/level.map" "$work/original.map"
 
 cd "$work/run"

@@ -1,0 +1,41 @@
+# Sourced by the map-editing end-to-end scripts: writes a small tileset and
+# a legacy map into a folder, byte by byte, so the scripts depend on nothing
+# but the shell.
+#
+#   write_map_fixture DIR [EXTRA_CELLS]
+# DIR/tiles.vsp: version 2, tile 0 black, 1 red, 2 green, 3 blue (252 per
+# channel on screen). DIR/level.map: 40 x 30 red tiles naming tiles.vsp, with
+# blue at cell (0, 8) and, for each "c,r,t" in EXTRA_CELLS, tile t at (c, r).
+
+u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }
+zeros() { head -c "$1" /dev/zero; }
+text() { printf '%s' "$1"; zeros $(($2 - ${#1})); }
+
+write_map_fixture() {
+  local dir=$1 extra=${2:-} W=40 H=30 r c t cell
+  declare -A tiles=([0,8]=3)
+  for cell in $extra; do IFS=, read -r c r t <<<"$cell"; tiles[$c,$r]=$t; done
+  {
+    u16 2
+    printf '\x00\x00\x00\x3f\x00\x00\x00\x3f\x00\x00\x00\x3f'
+    zeros $((768 - 12))
+    u16 4
+    for k in 0 1 2 3; do head -c 256 /dev/zero | tr '\0' "\\$(printf %03o $k)"; done
+    zeros 1200
+  } >"$dir/tiles.vsp"
+  {
+    printf 'MAP\xf9\x35\x00'; u32 0
+    text tiles.vsp 60; text "" 60; text 1 20
+    u16 0; u16 0; zeros 51
+    printf '\x01'
+    printf '\x01\x01\x01\x01'; u16 $W; u16 $H; zeros 4
+    u32 $((W * H * 2))
+    for ((r = 0; r < H; r++)); do for ((c = 0; c < W; c++)); do
+      u16 "${tiles[$c,$r]:-1}"
+    done; done
+    u32 $((W * H)); zeros $((W * H))
+    u32 $((W * H)); zeros $((W * H))
+    u32 0; printf '\x00\x00\x00'; u32 0
+  } >"$dir/level.map"
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Undo and zoom with real input inside a Wine desktop: opens a map, paints a
+# stroke with the mouse, takes it back with Ctrl+Z and saves with Ctrl+S:
+# the saved file must equal the original byte for byte. Then F2 must show
+# the map at twice the size (a 16 x 16 tile covers 32 x 32 screen pixels).
+#
+#   bash tests/e2e/undo_and_zoom.sh <absolute build/win64 dir>
+# DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
+set -eu
+bin=$1
+source "$(dirname "$0")/../../scripts/wine-env"
+source "$(dirname "$0")/map_fixture.bash"
+work=$(mktemp -d)
+pid=
+desktop=(wine explorer /desktop=glke2eundo,800x600)
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/maps" "$work/run"
+shots=${GLK_ROOT}/build/test-logs
+mkdir -p "$shots"
+
+# One green tile near the middle of the view (about 500 x 250 pixels at
+# the window's first size), for the zoom check. The map is stored in
+# the current format first, so that the editor's save of the unchanged map
+# can be compared byte for byte.
+write_map_fixture "$work/maps" "15,7,2"
+wine "$bin/gridlark-cli.exe" convert "$(winepath -w "$work/maps/level.map")" \
+  "$(winepath -w "$work/maps/current.map")" >/dev/null
+mv "$work/maps/current.map" "$work/maps/level.map"
+cp "$work/maps/level.map" "$work/original.map"
+
+cd "$work/run"
+"${desktop[@]}" "$bin/gridlark.exe" &
+pid=$!
+for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
+[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
+sleep 3
+xdotool mousemove 200 8 click 1
+sleep 1
+xdotool key ctrl+o
+sleep 4
+xdotool type --delay 20 "$(winepath -w "$work/maps/level.map")"
+xdotool key Return
+
+shot="$shots/e2e-undo-and-zoom.png"
+box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
+blue() { box 'rgb(0,0,252)'; }
+for _ in $(seq 15); do
+  sleep 1
+  import -window root "$shot"
+  [[ $(blue) =~ ^16x16 ]] && break
+done
+at=$(blue)
+# The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
+[[ $at =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($at)"; exit 1; }
+vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
+echo "map view at $vx,$vy"
+cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
+
+fail=0
+check() {
+  if [ "$2" == "$3" ]; then echo "ok: $1"; else echo "FAIL: $1"; echo "  got:      $2"; echo "  expected: $3"; fail=1; fi
+}
+
+# Pick blue, paint a stroke from (5, 5) to (12, 9): the blue area grows.
+xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift
+sleep 1
+xdotool mousemove $(cell 5 5) mousedown 1
+sleep 0.5
+xdotool mousemove $(cell 12 5)
+sleep 0.5
+xdotool mousemove $(cell 12 9)
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+import -window root "$shot"
+check "the stroke is painted" "$(blue)" "$((12 * 16 + 16))x$((4 * 16 + 16))+$vx+$((vy + 5 * 16))"
+
+# Ctrl+Z takes the whole stroke back and the view shows it.
+xdotool key ctrl+z
+sleep 1
+import -window root "$shot"
+check "Ctrl+Z takes the stroke back on screen" "$(blue)" "$at"
+
+xdotool key ctrl+s
+sleep 3
+if cmp -s "$work/original.map" "$work/maps/level.map"; then
+  echo "ok: the saved map equals the original"
+else
+  echo "FAIL: the saved map differs from the original"
+  cmp "$work/original.map" "$work/maps/level.map" | head -n 3 || true
+  fail=1
+fi
+
+# F2: twice the size. Zooming keeps the view's centre, so the green tile
+# near it stays on the screen.
+import -window root "$shot"
+green1=$(box 'rgb(0,252,0)')
+xdotool key F2
+sleep 2
+import -window root "$shot"
+green2=$(box 'rgb(0,252,0)')
+check "the green tile at zoom 1" "${green1%%+*}" "16x16"
+check "F2 shows the green tile at twice the size" "${green2%%+*}" "32x32"
+cp "$shot" "$shots/e2e-undo-and-zoom-f2.png"
+
+"${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map]" || true
+for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || true; fi
+pid=
+exit $fail
