@@ -25,6 +25,37 @@ struct Split {
 };
 Split SplitPosition(int64_t p, int size) { return {p / size, -(p % size)}; }
 
+// One block row of a zoomed view: out[x] = in[(phase + x) / Z]. A fixed
+// factor lets the compiler unroll and vectorise the copies, which a
+// per-pixel column table does not allow.
+template <int Z>
+void SpreadRow(uint32_t* out, const uint32_t* in, int phase) {
+    int x = 0;
+    if (phase) {
+        for (; x < Z - phase; ++x) out[x] = *in;
+        ++in;
+    }
+    for (; x + Z <= kBlock; x += Z, ++in)
+        for (int k = 0; k < Z; ++k) out[x + k] = *in;
+    for (; x < kBlock; ++x) out[x] = *in;
+}
+
+// A zoomed block: pixel (x, y) is in[((phaseY + y) / Z) * kBlock +
+// (phaseX + x) / Z] of an unzoomed block's rows. Every row is spread from
+// its source row (cheaper here than copying the row above), and the source
+// row advances every Z rows without a division.
+template <int Z>
+void SpreadBlock(uint32_t* out, const uint32_t* in, int phaseX, int phaseY) {
+    int passed = phaseY;  // rows of the current source row already shown
+    for (int y = 0; y < kBlock; ++y, out += kBlock) {
+        SpreadRow<Z>(out, in, phaseX);
+        if (++passed == Z) {
+            passed = 0;
+            in += kBlock;
+        }
+    }
+}
+
 }  // namespace
 
 MapRenderer::MapRenderer(const Map& map_, const Vsp& vsp_, BlockPainter* painter_)
@@ -51,20 +82,12 @@ void MapRenderer::RenderBlock(const BlockRect& rect) {
     const uint32_t* from = ZoomSource(left / kBlock, top / kBlock);
     const int originX = left / kBlock * kBlock, originY = top / kBlock * kBlock;
 
-    int column[kBlock];
-    for (int x = 0; x < kBlock; ++x) column[x] = (rect.left + x) / z - originX;
-    uint32_t* to = painter->Pixels();
-    int previous = -1;
-    for (int y = 0; y < kBlock; ++y) {
-        uint32_t* out = to + y * kBlock;
-        const int sy = (rect.top + y) / z - originY;
-        if (sy == previous) {
-            std::memcpy(out, out - kBlock, sizeof(uint32_t) * kBlock);
-            continue;
-        }
-        previous = sy;
-        const uint32_t* in = from + sy * kBlock;
-        for (int x = 0; x < kBlock; ++x) out[x] = in[column[x]];
+    const uint32_t* in = from + (top - originY) * kBlock + (left - originX);
+    const int phaseX = rect.left % z, phaseY = rect.top % z;
+    switch (z) {
+        case 2: SpreadBlock<2>(painter->Pixels(), in, phaseX, phaseY); break;
+        case 3: SpreadBlock<3>(painter->Pixels(), in, phaseX, phaseY); break;
+        default: SpreadBlock<4>(painter->Pixels(), in, phaseX, phaseY); break;
     }
 }
 
