@@ -4,7 +4,18 @@
 // handed over band by band. Bytes go through the editor's File: nothing is
 // stored under the target name until Finish succeeds, and an abandoned or
 // failed write leaves an existing file as it was.
+//
+// The image data is cut into pieces of about a megabyte, each filtered and
+// deflated on its own (on worker threads when asked) and primed with the
+// 32 KiB that precede it, then joined into the one zlib stream of a standard
+// PNG. The pieces do not depend on the thread count, so neither does the file.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/file.h"
 
@@ -15,17 +26,32 @@ class PngStreamWriter {
 public:
     // Largest side accepted (libpng's own default limit for readers).
     static constexpr int kMaxSide = 1000000;
+    static constexpr int kMaxThreads = 64;
 
-    PngStreamWriter() = default;
+    struct Options {
+        int level = 6;  // zlib level, 0..9
+        // Each row takes the filter whose output has the least sum of
+        // absolute values, as libpng chooses; otherwise Sub on every row
+        // (None at level 0), much faster and a good deal larger.
+        bool adaptiveFilters = true;
+        // Threads that filter and compress; 1 does it all on the caller's.
+        int threads = 1;
+    };
+    // libpng's default size at a quarter of its time on one thread.
+    static Options Small(int threads = 1) { return {6, true, threads}; }
+    // Level 1 and the Sub filter: several times faster, files 1.5 to 3 times
+    // as large on tile pictures.
+    static Options Fast(int threads = 1) { return {1, false, threads}; }
+
+    PngStreamWriter();
     ~PngStreamWriter();  // an unfinished file is discarded
     PngStreamWriter(const PngStreamWriter&) = delete;
     PngStreamWriter& operator=(const PngStreamWriter&) = delete;
 
-    // Starts a width x height picture. `level` is the zlib level (0..9);
-    // the fast default suits large renders of repetitive tile pictures.
-    // False when a side is below 1 or above kMaxSide or the file cannot be
-    // created.
-    bool Open(const char* name, int width, int height, int level = 1);
+    // Starts a width x height picture. False when a side is below 1 or above
+    // kMaxSide or the file cannot be created.
+    bool Open(const char* name, int width, int height, const Options& options);
+    bool Open(const char* name, int width, int height) { return Open(name, width, height, Small()); }
     // Appends `count` rows of width x 4 bytes (red, green, blue, alpha),
     // `stride` bytes apart. False once anything failed or more rows than
     // the height were given.
@@ -37,12 +63,36 @@ public:
     int RowsWritten() const { return rowsWritten; }
 
 private:
+    struct Piece;
     File file;
     png_struct_def* png = nullptr;
     png_info_def* info = nullptr;
+    Options options;
     int width = 0;
     int height = 0;
     int rowsWritten = 0;
     bool failed = false;
+
+    size_t rowBytes = 0;
+    int pieceRows = 0;      // rows of a full piece
+    int contextRows = 0;    // rows whose filtered bytes fill the 32 KiB a piece is primed with
+    std::unique_ptr<Piece> filling;   // the piece taking rows
+    std::vector<std::unique_ptr<Piece>> spare;
+    bool headerWritten = false;
+    uint32_t adler = 1;
+
+    // Pieces handed to the workers, in file order; guarded by `lock`.
+    std::deque<std::unique_ptr<Piece>> queue;
+    size_t started = 0;  // pieces of `queue` a worker has taken
+    bool stopping = false;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::thread> workers;
+
     void Abandon();
+    void StopWorkers();
+    void Work();
+    bool Submit(bool last);
+    bool WriteDone(bool all);
+    bool WritePiece(Piece& piece);
 };

@@ -119,6 +119,9 @@ TEST_F(RenderCommandTest, PictureEqualsTheComposedBlocks) {
          [&](MapViewState& v) { all(v); v.scrollX = 300; v.scrollY = 200; v.showObstructions = true; }, &vsp},
         {"--tileset " + Quoted("small.vsp") + " --hide 2", 23 * 8, 17 * 8,
          [&](MapViewState& v) { all(v); v.layerVisible[1] = false; }, &other},
+        // Compression settings change the file, never the picture.
+        {"--fast --threads 1", 23 * 16, 17 * 16, all, &vsp},
+        {"--threads 2", 23 * 16, 17 * 16, all, &vsp},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("out.png"));
@@ -164,6 +167,8 @@ TEST_F(RenderCommandTest, RefusesBadArgumentsAndFilesWithoutWritingAnything) {
         {"render " + level + " " + out + " --hide 1,x", 2, "--hide"},
         {"render " + level + " " + out + " --overlays grid", 2, "--overlays"},
         {"render " + level + " " + out + " --bogus", 2, "bogus"},
+        {"render " + level + " " + out + " --threads 0", 2, "--threads"},
+        {"render " + level + " " + out + " --threads two", 2, "--threads"},
         {"render " + Quoted("missing.map") + " " + out, 1, "missing.map"},
         {"render " + Quoted("junk.map") + " " + out, 1, "junk.map"},
         {"render " + level + " " + out + " --tileset " + Quoted("none.vsp"), 1, "cannot load the tileset"},
@@ -248,6 +253,35 @@ TEST_F(RenderCommandTest, PeakMemoryStaysFarBelowThePicture) {
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, 8192);
     EXPECT_EQ(png->height, 8192);
+}
+
+// A disk that refuses the picture half-way (a file size limit in the
+// shell that starts the command) fails the command and keeps the old file.
+TEST_F(RenderCommandTest, AFailedWriteKeepsTheOldPicture) {
+    Map map;
+    MakeMap(map);
+    ASSERT_TRUE(map.Save(dir.File("level.map").c_str()));
+    Vsp vsp;
+    MakeTileset(vsp, 16);
+    ASSERT_TRUE(vsp.Save(dir.File("tiles.vsp").c_str()));
+    CliRun r = Cli("render " + Quoted("level.map") + " " + Quoted("full.png"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const uintmax_t full = std::filesystem::file_size(dir.File("full.png"));
+    ASSERT_GT(full, 2048u);
+    WriteBytes(dir.File("out.png"), {'o', 'l', 'd'});
+
+    for (const char* threads : {"1", "2"}) {
+        // One block, of 512 or 1024 bytes as the shell counts: less than the picture.
+        const std::string command = "trap '' XFSZ; ulimit -f 1; '" GLK_CLI_PATH "' render " +
+                                    Quoted("level.map") + " " + Quoted("out.png") + " --threads " + threads + " 2>" +
+                                    Quoted("err.txt");
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << threads;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << threads;
+        EXPECT_NE(Slurp(dir.File("err.txt")).find("cannot write the file"), std::string::npos) << threads;
+        EXPECT_EQ(ReadBytes(dir.File("out.png")), (std::vector<uint8_t>{'o', 'l', 'd'})) << threads;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.png.gltmp"))) << threads;
+    }
 }
 
 }  // namespace

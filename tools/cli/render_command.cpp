@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cxxopts.hpp>
@@ -52,19 +53,20 @@ public:
     std::vector<uint8_t> band;
 };
 
-bool ParsePair(const std::string& text, char separator, int64_t& a, int64_t& b) {
-    const size_t at = text.find(separator);
-    if (at == std::string::npos) return false;
+// A whole number and nothing else.
+bool ParseNumber(const std::string& text, int64_t& n) {
     try {
         size_t used = 0;
-        a = std::stoll(text.substr(0, at), &used);
-        if (used != at) return false;
-        const std::string rest = text.substr(at + 1);
-        b = std::stoll(rest, &used);
-        return used == rest.size() && !rest.empty();
+        n = std::stoll(text, &used);
+        return used == text.size();
     } catch (...) {
         return false;
     }
+}
+
+bool ParsePair(const std::string& text, char separator, int64_t& a, int64_t& b) {
+    const size_t at = text.find(separator);
+    return at != std::string::npos && ParseNumber(text.substr(0, at), a) && ParseNumber(text.substr(at + 1), b);
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -114,6 +116,9 @@ int RunRender(int argc, char** argv) {
         ("size", "picture size WxH in pixels (default: the whole map)", cxxopts::value<std::string>())
         ("hide", "layers to hide, e.g. 2,3 (layers count from 1)", cxxopts::value<std::string>())
         ("overlays", "overlays to draw: any of obstructions,zones,entities", cxxopts::value<std::string>())
+        ("fast", "compress quickly (zlib level 1, one filter for every row): several times faster, "
+                 "a larger file")
+        ("threads", "threads that compress the picture (default: one per processor core)", cxxopts::value<std::string>())
         ("map", "the map file", cxxopts::value<std::string>())
         ("out", "the PNG file to write", cxxopts::value<std::string>());
     cxxopts::ParseResult result;
@@ -138,13 +143,7 @@ int RunRender(int argc, char** argv) {
     if (result.count("hide")) {
         for (const std::string& item : SplitList(result["hide"].as<std::string>())) {
             int64_t n = 0;
-            try {
-                size_t used = 0;
-                n = std::stoll(item, &used);
-                if (used != item.size()) n = 0;
-            } catch (...) {
-                n = 0;
-            }
+            if (!ParseNumber(item, n)) n = 0;
             if (n < 1 || n > 6) return UsageError("--hide takes layer numbers 1 to 6, e.g. 2,3");
             hidden.push_back(static_cast<int>(n) - 1);
         }
@@ -158,6 +157,18 @@ int RunRender(int argc, char** argv) {
             else return UsageError("--overlays takes obstructions, zones and entities, not '" + item + "'");
         }
     }
+
+    constexpr int kMaxThreads = PngStreamWriter::kMaxThreads;
+    int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    if (result.count("threads")) {
+        int64_t n = 0;
+        if (!ParseNumber(result["threads"].as<std::string>(), n)) n = 0;
+        if (n < 1 || n > kMaxThreads)
+            return UsageError("--threads takes a number from 1 to " + std::to_string(kMaxThreads));
+        threads = static_cast<int>(n);
+    }
+    const PngStreamWriter::Options compression =
+        result.count("fast") ? PngStreamWriter::Fast(threads) : PngStreamWriter::Small(threads);
 
     Map map;
     std::string why;
@@ -196,7 +207,7 @@ int RunRender(int argc, char** argv) {
     renderer.painter = &painter;
 
     PngStreamWriter png;
-    if (!png.Open(outFile.c_str(), sink.width, sink.height)) return FileError(outFile, "cannot create the file");
+    if (!png.Open(outFile.c_str(), sink.width, sink.height, compression)) return FileError(outFile, "cannot create the file");
     const int columns = (sink.width + kBlock - 1) / kBlock;
     const int bands = (sink.height + kBlock - 1) / kBlock;
     for (int by = 0; by < bands; ++by) {
