@@ -26,8 +26,14 @@ constexpr int kFilters = 5;
 // already worse than the best so far is dropped early.
 constexpr size_t kWeighStep = 4096;
 
-// The byte as a signed difference, its size: libpng's measure of a row.
-inline uint32_t Cost(uint8_t d) { return d < 128 ? d : 256u - d; }
+// libpng's measure of a filtered row: the bytes taken as signed
+// differences, the sum of their sizes. 32 bits hold it for kWeighStep bytes;
+// narrow sums let the loop vectorise well.
+uint32_t Cost(const uint8_t* p, size_t n) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += static_cast<uint8_t>(p[i] < 128 ? p[i] : 256 - p[i]);
+    return sum;
+}
 
 // Written with selects rather than branches, so the loop vectorises.
 inline uint8_t PaethPredictor(int16_t a, int16_t b, int16_t c) {
@@ -37,34 +43,31 @@ inline uint8_t PaethPredictor(int16_t a, int16_t b, int16_t c) {
 }
 
 // Writes bytes [from, to) of `row` filtered with `filter` against `prev`
-// (the row above) to the same bytes of `out`; returns the cost of what it
-// wrote. The first pixel's bytes have no left neighbour (taken as 0).
-uint64_t ApplyFilter(Filter filter, const uint8_t* row, const uint8_t* prev, size_t from, size_t to, uint8_t* out) {
+// (the row above) to the same bytes of `out`. The first pixel's bytes have
+// no left neighbour (taken as 0).
+void ApplyFilter(Filter filter, const uint8_t* row, const uint8_t* prev, size_t from, size_t to, uint8_t* out) {
     constexpr size_t b = kBytesPerPixel;
-    uint64_t cost = 0;
     size_t i = from;
     switch (filter) {
     case kNone:
-        for (; i < to; ++i) cost += Cost(out[i] = row[i]);
+        std::memcpy(out + from, row + from, to - from);
         break;
     case kSub:
-        for (; i < b && i < to; ++i) cost += Cost(out[i] = row[i]);
-        for (; i < to; ++i) cost += Cost(out[i] = static_cast<uint8_t>(row[i] - row[i - b]));
+        for (; i < b && i < to; ++i) out[i] = row[i];
+        for (; i < to; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - b]);
         break;
     case kUp:
-        for (; i < to; ++i) cost += Cost(out[i] = static_cast<uint8_t>(row[i] - prev[i]));
+        for (; i < to; ++i) out[i] = static_cast<uint8_t>(row[i] - prev[i]);
         break;
     case kAverage:
-        for (; i < b && i < to; ++i) cost += Cost(out[i] = static_cast<uint8_t>(row[i] - (prev[i] >> 1)));
-        for (; i < to; ++i) cost += Cost(out[i] = static_cast<uint8_t>(row[i] - ((row[i - b] + prev[i]) >> 1)));
+        for (; i < b && i < to; ++i) out[i] = static_cast<uint8_t>(row[i] - (prev[i] >> 1));
+        for (; i < to; ++i) out[i] = static_cast<uint8_t>(row[i] - ((row[i - b] + prev[i]) >> 1));
         break;
     case kPaeth:
-        for (; i < b && i < to; ++i) cost += Cost(out[i] = static_cast<uint8_t>(row[i] - prev[i]));
-        for (; i < to; ++i)
-            cost += Cost(out[i] = static_cast<uint8_t>(row[i] - PaethPredictor(row[i - b], prev[i], prev[i - b])));
+        for (; i < b && i < to; ++i) out[i] = static_cast<uint8_t>(row[i] - prev[i]);
+        for (; i < to; ++i) out[i] = static_cast<uint8_t>(row[i] - PaethPredictor(row[i - b], prev[i], prev[i - b]));
         break;
     }
-    return cost;
 }
 
 // libpng's choice of filter: the least sum of absolute differences, the
@@ -78,8 +81,12 @@ Filter ChooseFilter(const uint8_t* row, const uint8_t* prev, size_t n, Filter fi
         const Filter f = k == 0 ? first : Filter(k <= first ? k - 1 : k);
         uint64_t cost = 0;
         size_t from = 0;
-        for (; from < n && cost <= best; from += kWeighStep)
-            cost += ApplyFilter(f, row, prev, from, std::min(n, from + kWeighStep), scratch + f * n);
+        for (; from < n && cost <= best; from += kWeighStep) {
+            const size_t to = std::min(n, from + kWeighStep);
+            uint8_t* out = scratch + f * n;
+            ApplyFilter(f, row, prev, from, to, out);
+            cost += Cost(out + from, to - from);
+        }
         if (from >= n && (cost < best || (cost == best && f < choice))) {
             best = cost;
             choice = f;
@@ -144,6 +151,13 @@ void PngStreamWriter::Piece::Process(const Options& options, size_t n) {
     z_stream z{};
     const int strategy = options.level == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;  // as libpng for filtered rows
     if (deflateInit2(&z, options.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return;
+    if (options.searchDepth > 0 && options.level >= 4) {
+        // The rest as zlib has it for the level: a shorter search past a
+        // good match, no lazy look past a long one.
+        static constexpr int kGood[] = {4, 8, 8, 8, 32, 32}, kLazy[] = {4, 16, 16, 32, 128, 258};
+        const int at = options.level - 4;
+        deflateTune(&z, kGood[at], kLazy[at], std::min(options.searchDepth, 258), std::min(options.searchDepth, 4096));
+    }
     bool good = dictionary == 0 ||
                 deflateSetDictionary(&z, own - dictionary, static_cast<uInt>(dictionary)) == Z_OK;
     // Room for well-compressed rows, grown when they are not: memory in

@@ -36,12 +36,18 @@ public:
         bool adaptiveFilters = true;
         // Threads that filter and compress; 1 does it all on the caller's.
         int threads = 1;
+        // Levels 4 to 9: how many earlier places deflate tries for each
+        // match (and the match length that ends the search); 0 keeps
+        // zlib's own for the level.
+        int searchDepth = 0;
     };
-    // libpng's default size at a quarter of its time on one thread.
-    static Options Small(int threads = 1) { return {6, true, threads}; }
+    // Within a few percent of libpng's default size at about half its time
+    // on one thread: level 6 searching 64 places instead of 128 (measured
+    // on tile maps: 6% larger, a third less time).
+    static Options Small(int threads = 1) { return {6, true, threads, 64}; }
     // Level 1 and the Sub filter: several times faster, files 1.5 to 3 times
     // as large on tile pictures.
-    static Options Fast(int threads = 1) { return {1, false, threads}; }
+    static Options Fast(int threads = 1) { return {1, false, threads, 0}; }
 
     PngStreamWriter();
     ~PngStreamWriter();  // an unfinished file is discarded

@@ -76,7 +76,7 @@ TEST(PngStreamWriter, RowsWrittenInBandsReadBackUnchanged) {
     for (int level : {0, 1, 6, 9}) {
         const std::string name = dir.File("band" + std::to_string(level) + ".png");
         PngStreamWriter out;
-        ASSERT_TRUE(out.Open(name.c_str(), w, h, PngStreamWriter::Options{level, level != 1, 1}));
+        ASSERT_TRUE(out.Open(name.c_str(), w, h, PngStreamWriter::Options{level, level != 1, 1, 0}));
         EXPECT_TRUE(out.WriteRows(px.data(), 3, w * 4));
         EXPECT_TRUE(out.WriteRows(px.data() + 3 * w * 4, 0, w * 4));
         EXPECT_TRUE(out.WriteRows(px.data() + 3 * w * 4, 4, w * 4));
