@@ -73,10 +73,16 @@ TEST(PngStreamWriter, RowsWrittenInBandsReadBackUnchanged) {
     TempDir dir;
     const int w = 5, h = 7;
     std::vector<uint8_t> px = Picture(w, h);
-    for (int level : {0, 1, 6, 9}) {
-        const std::string name = dir.File("band" + std::to_string(level) + ".png");
+    // Levels with zlib's own search and with a search depth of their own.
+    const PngStreamWriter::Options settings[] = {
+        {0, true, 1, 0}, {1, false, 1, 0}, {6, true, 1, 0}, {9, true, 1, 0},
+        {4, true, 1, 8}, {6, true, 1, 64}, {9, true, 1, 100000},
+    };
+    for (const PngStreamWriter::Options& o : settings) {
+        const std::string level = std::to_string(o.level) + "/" + std::to_string(o.searchDepth);
+        const std::string name = dir.File("band" + std::to_string(o.level) + "_" + std::to_string(o.searchDepth) + ".png");
         PngStreamWriter out;
-        ASSERT_TRUE(out.Open(name.c_str(), w, h, PngStreamWriter::Options{level, level != 1, 1, 0}));
+        ASSERT_TRUE(out.Open(name.c_str(), w, h, o));
         EXPECT_TRUE(out.WriteRows(px.data(), 3, w * 4));
         EXPECT_TRUE(out.WriteRows(px.data() + 3 * w * 4, 0, w * 4));
         EXPECT_TRUE(out.WriteRows(px.data() + 3 * w * 4, 4, w * 4));
