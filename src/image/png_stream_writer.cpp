@@ -73,17 +73,20 @@ void ApplyFilter(Filter filter, const uint8_t* row, const uint8_t* prev, size_t 
 // libpng's choice of filter: the least sum of absolute differences, the
 // earlier filter on a tie. `first` is weighed first (the last row's choice
 // tends to win again, and then the others stop early); the choice does not
-// depend on it. Candidates are written to scratch (kFilters rows of n).
-Filter ChooseFilter(const uint8_t* row, const uint8_t* prev, size_t n, Filter first, uint8_t* scratch) {
+// depend on it. The row filtered with the choice ends in `dest`: `first` is
+// written there directly, the other candidates to scratch (kFilters rows of
+// n) and copied only when one wins.
+Filter ChooseFilter(const uint8_t* row, const uint8_t* prev, size_t n, Filter first, uint8_t* dest,
+                    uint8_t* scratch) {
     uint64_t best = UINT64_MAX;
     Filter choice = first;
     for (int k = 0; k < kFilters; ++k) {
         const Filter f = k == 0 ? first : Filter(k <= first ? k - 1 : k);
+        uint8_t* out = k == 0 ? dest : scratch + f * n;
         uint64_t cost = 0;
         size_t from = 0;
         for (; from < n && cost <= best; from += kWeighStep) {
             const size_t to = std::min(n, from + kWeighStep);
-            uint8_t* out = scratch + f * n;
             ApplyFilter(f, row, prev, from, to, out);
             cost += Cost(out + from, to - from);
         }
@@ -92,6 +95,7 @@ Filter ChooseFilter(const uint8_t* row, const uint8_t* prev, size_t n, Filter fi
             choice = f;
         }
     }
+    if (choice != first) std::memcpy(dest, scratch + choice * n, n);
     return choice;
 }
 
@@ -134,8 +138,7 @@ void PngStreamWriter::Piece::Process(const Options& options, size_t n) {
         const uint8_t* prev = r > 0 ? row - n : zeros.data();
         uint8_t* dest = filtered.data() + static_cast<size_t>(r - first) * (n + 1);
         if (choose) {
-            filter = ChooseFilter(row, prev, n, filter, scratch.data());
-            std::memcpy(dest + 1, scratch.data() + filter * n, n);
+            filter = ChooseFilter(row, prev, n, filter, dest + 1, scratch.data());
         } else {
             ApplyFilter(filter, row, prev, 0, n, dest + 1);
         }
