@@ -1,7 +1,7 @@
 # Gridlark: the two commands that matter on a fresh Debian 12 machine.
 #   make run   installs what is missing, builds and starts the editor under Wine
 #   make test  installs what is missing, builds everything and runs every test
-.PHONY: run test bench build deps clean
+.PHONY: run test bench fuzz monkey build deps clean
 
 run:
 	@scripts/run-editor
@@ -11,6 +11,14 @@ test:
 
 bench:
 	@scripts/bench
+
+# Every fuzz target for FUZZ_SECONDS each (default 180), one after the other.
+fuzz: deps
+	@scripts/fuzz $${FUZZ_SECONDS:-180}
+
+# Random input to the editor under Wine for MONKEY_SECONDS (default 600).
+monkey: deps
+	@scripts/monkey $${MONKEY_SECONDS:-600}
 
 build: deps
 	@scripts/build native

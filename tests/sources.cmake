@@ -1,4 +1,11 @@
 # Test programs' own sources (the subsystems list their test files).
+list(APPEND GLK_UNIT_TESTS
+  tests/fuzz/round_trip.cpp
+  tests/unit/crashers_test.cpp
+  tests/unit/file_check_test.cpp
+  tests/unit/cli_check_test.cpp
+  tests/unit/save_fault_test.cpp
+)
 list(APPEND GLK_GUI_TESTS
   tests/gui/gui_test_main.cpp
   tests/gui/harness.cpp

@@ -1,6 +1,7 @@
 # Application shell: engine configuration, file flows, main window, commands.
 list(APPEND GLK_CORE_SOURCES
   src/app/engine_config.cpp
+  src/app/file_check.cpp
   src/app/file_names.cpp
   src/app/map_files.cpp
   src/app/status_text.cpp

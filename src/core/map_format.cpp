@@ -96,6 +96,15 @@ void WriteEntity(File& f, const Entity& e) {
 
 bool Truncated(std::string* why) { return MapLoadFail(why, "the file ends early"); }
 
+// Deflate never expands data by more than this factor; with it a grid is
+// checked against the bytes left before it is allocated, so a small file
+// cannot make the loader allocate and clear hundreds of megabytes.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+bool BlockCanHold(const File& f, size_t size) {
+    return static_cast<int64_t>(size) <= f.BytesLeft() * kMaxInflateRatio + 64;
+}
+
 // One compressed block that must fill all `size` bytes of destination. Unlike
 // File::ReadCompressed, a block holding fewer bytes than the grid counts as
 // damage: the header then promises more than the file holds.
@@ -145,13 +154,17 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why) {
 
     m.layers.reserve(static_cast<size_t>(l));
     for (int i = 0; i < l; ++i) {
+        if (!BlockCanHold(f, cells * 4))
+            return MapLoadFail(why, "the tile grid of layer %d is damaged or holds too few cells", i + 1);
         m.layers.emplace_back(cells, 0);
         if (!ReadFullBlock(f, m.layers.back().data(), cells * 4))
             return MapLoadFail(why, "the tile grid of layer %d is damaged or holds too few cells", i + 1);
     }
+    if (!BlockCanHold(f, cells)) return MapLoadFail(why, "the obstruction grid is damaged or holds too few cells");
     m.obstruction.assign(cells, 0);
     if (!ReadFullBlock(f, m.obstruction.data(), cells))
         return MapLoadFail(why, "the obstruction grid is damaged or holds too few cells");
+    if (!BlockCanHold(f, cells * 4)) return MapLoadFail(why, "the zone grid is damaged or holds too few cells");
     m.zoneMap.assign(cells, 0);
     if (!ReadFullBlock(f, m.zoneMap.data(), cells * 4))
         return MapLoadFail(why, "the zone grid is damaged or holds too few cells");

@@ -113,7 +113,8 @@ bool ReadVersion4(File& f, Chr& c) {
         return false;
     const size_t framePixels = static_cast<size_t>(c.frameWidth) * c.frameHeight;
     c.frames.assign(n, Image(0, 0, 4));
-    std::vector<uint8_t> rgba(framePixels * 4);
+    // Sized only when there are frames: a set of 0 frames may name any size.
+    std::vector<uint8_t> rgba(n ? framePixels * 4 : 0);
     for (size_t i = 0; i < n; ++i) {
         for (size_t p = 0; p < framePixels; ++p) {
             uint16_t m = words[i * framePixels + p];

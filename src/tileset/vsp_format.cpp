@@ -217,8 +217,8 @@ bool Vsp::SaveV2(const char* name) const {
         for (int i = 0; i < count; ++i) words[i] = To565(pixels + i * 4);
         std::vector<uint16_t> out(RleEncode16MaxWords(count));
         RleEncode16(out.data(), count, codedBytes, words.data());
-        coded.resize(codedBytes);
-        memcpy(coded.data(), out.data(), codedBytes);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(out.data());
+        coded.assign(bytes, bytes + codedBytes);  // (a tileset of no tiles codes to nothing)
     }
 
     File f;

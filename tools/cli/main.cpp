@@ -16,6 +16,7 @@
 namespace cli {
 
 int RunRender(int argc, char** argv);  // render_command.cpp
+int RunCheck(int argc, char** argv);   // check_command.cpp
 
 namespace {
 
@@ -38,6 +39,7 @@ const Command kCommands[] = {
     {"render", "draw a map as the map view shows it into a PNG (streamed, any size)", RunRender},
     {"export-tmx", "write a map as a TMX map for Tiled, with its tileset as .tsx and PNG", RunExportTmx},
     {"import-tmx", "read a TMX map (Tiled) into a map and its tileset", RunImportTmx},
+    {"check", "list every problem of each file with its byte offset (--json)", RunCheck},
 };
 
 void PrintUsage(FILE* out) {

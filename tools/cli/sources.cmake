@@ -8,6 +8,7 @@ list(APPEND GLK_CLI_SOURCES
   tools/cli/tmx_common.cpp
   tools/cli/tmx_export.cpp
   tools/cli/tmx_import.cpp
+  tools/cli/check_command.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/tmx_test.cpp

@@ -1,0 +1,361 @@
+// The monkey: run under Wine beside a running gridlark.exe, it sends the
+// editor random clicks, drags, wheel turns, scroll-bar moves, menu commands
+// and accelerator keys for a set time, answering every dialog and message
+// box at random, from a seeded generator so that a failure can be replayed.
+//
+//   glk_monkey SECONDS SEED WORKDIR
+//
+// After every action the main window must answer a message within 5 s. At
+// the end the map is saved as WORKDIR\final.map through Save Map As and the
+// editor closed. Exit 0 when all went well; otherwise the reason is printed.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kFirstCommand = 40001;  // the editor's menu commands
+constexpr UINT kLastCommand = 40099;
+constexpr UINT kExitCommand = 40005;   // File > Exit ends the run: never sent
+constexpr UINT kSaveAsCommand = 40004;
+constexpr DWORD kAnswerMs = 5000;
+
+std::mt19937 rng;
+HWND editor = nullptr;
+DWORD editorThread = 0;
+HANDLE editorProcess = nullptr;
+std::string work;
+long actions = 0;
+
+struct Tally {
+    long clicks = 0, drags = 0, wheels = 0, scrolls = 0, commands = 0, keys = 0, dialogs = 0, fileDialogs = 0;
+} tally;
+
+int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+bool Chance(int percent) { return Pick(100) < percent; }
+
+[[noreturn]] void Fail(const char* what) {
+    printf("monkey: FAILED after %ld actions: %s\n", actions, what);
+    fflush(stdout);
+    exit(1);
+}
+
+std::string ClassOf(HWND w) {
+    char name[64] = {};
+    GetClassNameA(w, name, sizeof name);
+    return name;
+}
+
+BOOL CALLBACK FindEditor(HWND w, LPARAM) {
+    char title[256] = {};
+    GetWindowTextA(w, title, sizeof title);
+    if (IsWindowVisible(w) && strncmp(title, "Gridlark 2.7", 12) == 0 && ClassOf(w) != "#32770") {
+        editor = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The editor must be alive and answer within 5 s.
+void CheckAlive() {
+    DWORD code = 0;
+    if (WaitForSingleObject(editorProcess, 0) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(editorProcess, &code);
+        char text[96];
+        snprintf(text, sizeof text, "the editor ended (exit code 0x%lx)", static_cast<unsigned long>(code));
+        Fail(text);
+    }
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(editor, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &result))
+        Fail("the main window did not answer within 5 s (hang)");
+}
+
+// The topmost visible dialog or message box of the editor's thread.
+BOOL CALLBACK FindDialog(HWND w, LPARAM found) {
+    if (w != editor && IsWindowVisible(w) && IsWindowEnabled(w) && ClassOf(w) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = w;
+    }
+    return TRUE;
+}
+
+HWND OpenDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(editorThread, FindDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<HWND> Children(HWND parent, const char* className) {
+    std::vector<HWND> list;
+    for (HWND c = FindWindowExA(parent, nullptr, className, nullptr); c; c = FindWindowExA(parent, c, className, nullptr))
+        if (IsWindowVisible(c) && IsWindowEnabled(c)) list.push_back(c);
+    return list;
+}
+
+void Press(HWND dlg, int id) {
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+bool IsFileDialog(HWND dlg) { return GetDlgItem(dlg, 0x47C) || GetDlgItem(dlg, 0x480); }
+
+void TypeFileName(HWND dlg, const std::string& name) {
+    SetDlgItemTextA(dlg, 0x47C, name.c_str());
+    SetDlgItemTextA(dlg, 0x480, name.c_str());
+}
+
+std::string RandomFileName() {
+    static const char* names[] = {"start.map", "monkey0.map", "monkey1.map", "tiles.vsp", "missing.map",
+                                  "sub\\nowhere.map", "final.map", "start.vsp"};
+    return work + "\\" + names[Pick(8)];
+}
+
+std::string RandomFieldText() {
+    switch (Pick(6)) {
+    case 0: return std::to_string(Pick(5));
+    case 1: return std::to_string(Pick(100));
+    case 2: return std::to_string(Pick(70000));
+    case 3: return "-" + std::to_string(Pick(300));
+    case 4: return "";
+    default: return "monkey" + std::to_string(Pick(10));
+    }
+}
+
+// Answers a dialog or message box at random: file dialogs get a name from
+// the work folder (or are cancelled); other dialogs get random field texts
+// and check marks, then one of their buttons.
+void AnswerDialog(HWND dlg) {
+    ++tally.dialogs;
+    if (IsFileDialog(dlg)) {
+        ++tally.fileDialogs;
+        if (Chance(25)) {
+            Press(dlg, IDCANCEL);
+            return;
+        }
+        TypeFileName(dlg, RandomFileName());
+        Press(dlg, IDOK);
+        return;
+    }
+    for (HWND edit : Children(dlg, "Edit"))
+        if (Chance(40)) SetWindowTextA(edit, RandomFieldText().c_str());
+    std::vector<HWND> buttons;
+    for (HWND b : Children(dlg, "Button")) {
+        LONG style = GetWindowLongA(b, GWL_STYLE) & 0x0F;
+        if (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON) buttons.push_back(b);
+        else if ((style == BS_CHECKBOX || style == BS_AUTOCHECKBOX || style == BS_AUTORADIOBUTTON) && Chance(30))
+            SendMessageTimeoutA(b, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, nullptr);
+    }
+    if (buttons.empty()) {
+        PostMessageA(dlg, WM_CLOSE, 0, 0);
+        return;
+    }
+    HWND b = buttons[static_cast<size_t>(Pick(static_cast<int>(buttons.size())))];
+    Press(dlg, GetDlgCtrlID(b));
+}
+
+// The largest child of the main window: the map view.
+HWND MapView() {
+    HWND best = nullptr;
+    long bestArea = 0;
+    for (HWND c = GetWindow(editor, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetClientRect(c, &r);
+        long area = static_cast<long>(r.right) * r.bottom;
+        if (IsWindowVisible(c) && area > bestArea) best = c, bestArea = area;
+    }
+    return best;
+}
+
+LPARAM RandomPoint(HWND view) {
+    RECT r;
+    GetClientRect(view, &r);
+    int x = r.right > 0 ? Pick(r.right) : 0, y = r.bottom > 0 ? Pick(r.bottom) : 0;
+    return MAKELPARAM(x, y);
+}
+
+WPARAM RandomModifiers() {
+    WPARAM m = 0;
+    if (Chance(15)) m |= MK_SHIFT;
+    if (Chance(10)) m |= MK_CONTROL;
+    return m;
+}
+
+void Click(HWND view) {
+    ++tally.clicks;
+    bool right = Chance(30);
+    WPARAM mods = RandomModifiers();
+    LPARAM at = RandomPoint(view);
+    PostMessageA(view, WM_MOUSEMOVE, mods, at);
+    PostMessageA(view, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, mods | (right ? MK_RBUTTON : MK_LBUTTON), at);
+    PostMessageA(view, right ? WM_RBUTTONUP : WM_LBUTTONUP, mods, at);
+}
+
+void Drag(HWND view) {
+    ++tally.drags;
+    bool right = Chance(25);
+    WPARAM mods = RandomModifiers();
+    WPARAM held = mods | (right ? MK_RBUTTON : MK_LBUTTON);
+    PostMessageA(view, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, held, RandomPoint(view));
+    for (int i = 0, n = 2 + Pick(8); i < n; ++i) PostMessageA(view, WM_MOUSEMOVE, held, RandomPoint(view));
+    PostMessageA(view, right ? WM_RBUTTONUP : WM_LBUTTONUP, mods, RandomPoint(view));
+}
+
+void Wheel(HWND view) {
+    ++tally.wheels;
+    RECT r;
+    GetWindowRect(view, &r);
+    int x = r.left + Pick(std::max<int>(1, r.right - r.left)), y = r.top + Pick(std::max<int>(1, r.bottom - r.top));
+    short delta = static_cast<short>((Chance(50) ? 120 : -120) * (1 + Pick(2)));
+    PostMessageA(editor, WM_MOUSEWHEEL, MAKEWPARAM(RandomModifiers(), delta), MAKELPARAM(x, y));
+}
+
+void Scroll(HWND view) {
+    ++tally.scrolls;
+    static const WORD codes[] = {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM, SB_THUMBTRACK,
+                                 SB_THUMBPOSITION, SB_ENDSCROLL};
+    WORD code = codes[Pick(9)];
+    PostMessageA(view, Chance(50) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, Pick(5000)), 0);
+}
+
+void Command() {
+    UINT id;
+    do id = kFirstCommand + static_cast<UINT>(Pick(kLastCommand - kFirstCommand + 1));
+    while (id == kExitCommand);
+    ++tally.commands;
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+// A key as the keyboard sends it, so that the message loop's accelerator
+// step sees it with its modifiers.
+void Key() {
+    static const WORD keys[] = {'1', '2', '3', '4', '5', '6', 'O', 'N', 'E', 'S', 'Z', 'X',
+                                VK_F1, VK_F2, VK_F3, VK_F4, VK_F10, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN,
+                                VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_DELETE, VK_INSERT, VK_ESCAPE, VK_RETURN};
+    WORD vk = keys[Pick(static_cast<int>(sizeof keys / sizeof keys[0]))];
+    bool shift = Chance(25), control = Chance(15) && vk != 'O';  // Ctrl+O opens a dialog; Commands do that too
+    ++tally.keys;
+    SetForegroundWindow(editor);
+    std::vector<INPUT> in;
+    auto add = [&](WORD k, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    if (control) add(VK_CONTROL, false);
+    if (shift) add(VK_SHIFT, false);
+    add(vk, false);
+    add(vk, true);
+    if (shift) add(VK_SHIFT, true);
+    if (control) add(VK_CONTROL, true);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+void OneAction() {
+    HWND view = MapView();
+    if (!view) Fail("the map view is gone");
+    int roll = Pick(100);
+    if (roll < 30) Click(view);
+    else if (roll < 45) Drag(view);
+    else if (roll < 55) Wheel(view);
+    else if (roll < 62) Scroll(view);
+    else if (roll < 82) Command();
+    else Key();
+}
+
+// Waits until the editor has handled everything posted so far, answering
+// what it asks meanwhile.
+void Settle() {
+    for (int i = 0; i < 200; ++i) {
+        CheckAlive();
+        HWND dlg = OpenDialog();
+        if (!dlg) return;
+        AnswerDialog(dlg);
+        ++actions;
+        Sleep(20);
+    }
+    Fail("a dialog kept coming back for 200 answers");
+}
+
+// Save Map As to WORKDIR\final.map, replacing an older one.
+bool SaveFinal() {
+    const std::string target = work + "\\final.map";
+    DeleteFileA(target.c_str());
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(kSaveAsCommand, 0), 0);
+    for (int i = 0; i < 250; ++i) {
+        CheckAlive();
+        HWND dlg = OpenDialog();
+        if (dlg && IsFileDialog(dlg)) {
+            TypeFileName(dlg, target);
+            Press(dlg, IDOK);
+        } else if (dlg) {
+            // "Replace?" gets Yes; any other message box OK.
+            if (GetDlgItem(dlg, IDYES)) Press(dlg, IDYES);
+            else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
+            else PostMessageA(dlg, WM_CLOSE, 0, 0);
+        } else if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return true;
+        }
+        Sleep(40);
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        fprintf(stderr, "usage: glk_monkey SECONDS SEED WORKDIR\n");
+        return 2;
+    }
+    const DWORD seconds = static_cast<DWORD>(atoi(argv[1]));
+    const unsigned seed = static_cast<unsigned>(strtoul(argv[2], nullptr, 10));
+    work = argv[3];
+    rng.seed(seed);
+    printf("monkey: seed %u, %lu s\n", seed, static_cast<unsigned long>(seconds));
+    fflush(stdout);
+
+    for (int i = 0; i < 300 && !editor; ++i) {
+        EnumWindows(FindEditor, 0);
+        if (!editor) Sleep(100);
+    }
+    if (!editor) Fail("no window titled \"Gridlark 2.7\"");
+    DWORD pid = 0;
+    editorThread = GetWindowThreadProcessId(editor, &pid);
+    editorProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!editorProcess) Fail("cannot watch the editor's process");
+
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < seconds * 1000) {
+        Settle();
+        OneAction();
+        ++actions;
+        Sleep(2);
+    }
+    Settle();
+    if (!SaveFinal()) Fail("the final Save Map As did not write final.map");
+    Settle();
+
+    printf("monkey: %ld actions in %lu s: %ld clicks, %ld drags, %ld wheel turns, %ld scroll-bar moves, "
+           "%ld menu commands, %ld keys, %ld dialogs answered (%ld file dialogs)\n",
+           actions, static_cast<unsigned long>((GetTickCount() - start) / 1000), tally.clicks, tally.drags,
+           tally.wheels, tally.scrolls, tally.commands, tally.keys, tally.dialogs, tally.fileDialogs);
+
+    // Close: any "save changes?" gets No.
+    PostMessageA(editor, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 100; ++i) {
+        if (WaitForSingleObject(editorProcess, 100) == WAIT_OBJECT_0) break;
+        if (HWND dlg = OpenDialog()) Press(dlg, GetDlgItem(dlg, IDNO) ? IDNO : IDOK);
+    }
+    DWORD code = 0;
+    if (WaitForSingleObject(editorProcess, 0) != WAIT_OBJECT_0) Fail("the editor did not close");
+    GetExitCodeProcess(editorProcess, &code);
+    if (code != 0) Fail("the editor closed with a non-zero exit code");
+    printf("monkey: no crash, no hang; final.map saved\n");
+    return 0;
+}

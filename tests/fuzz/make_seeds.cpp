@@ -1,0 +1,291 @@
+// Writes the fuzzers' seed corpora with the project's own writers (and, for
+// the formats nothing writes any more, byte by byte):
+//   glk_fuzz_seeds OUTDIR     -> OUTDIR/<reader>/<seed files>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/map.h"
+#include "core/rle.h"
+#include "image/png_io.h"
+#include "sprite/chr.h"
+#include "tileset/vsp.h"
+#include "unit/test_util.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+std::string outDir;
+
+std::string Seed(const std::string& reader, const std::string& name) {
+    fs::create_directories(outDir + "/" + reader);
+    return outDir + "/" + reader + "/" + name;
+}
+
+void Put(const std::string& reader, const std::string& name, const Bytes& bytes) {
+    WriteBytes(Seed(reader, name), bytes);
+}
+
+Map SmallMap(int w, int h, int layers, int zones, int entities) {
+    Map m;
+    m.New();
+    m.Resize(w, h);
+    while (m.layerCount < layers) m.AddLayer();
+    for (int l = 0; l < layers; ++l) {
+        LayerInfo info{l + 1, 2, 1, l + 1, 0};
+        m.SetLayerInfo(info, l);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) m.SetTile(x, y, l, static_cast<uint32_t>((x * 7 + y * 3 + l) % 11));
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            m.SetObstruction(x, y, (x + y) % 3 == 0);
+            m.SetZone(x, y, static_cast<uint32_t>((x * y) % (zones + 1)));
+        }
+    for (int z = 0; z < zones; ++z) {
+        Zone zone;
+        zone.name = ("zone" + std::to_string(z)).c_str();
+        zone.description = "a zone";
+        zone.script = "onEnter";
+        zone.chance = 50 + z;
+        zone.delay = z;
+        zone.adjacentActivation = static_cast<uint8_t>(z & 1);
+        m.SetZoneInfo(zone, z);
+    }
+    for (int e = 0; e < entities; ++e) {
+        int i = m.AddEntity(16 * e, 8 * e);
+        Entity ent;
+        m.GetEntity(ent, i);
+        ent.sprite = "hero.chr";
+        ent.movement = e % 5;
+        ent.movementScript = "L2R2";
+        ent.wanderZone = "zone0";
+        m.SetEntity(ent, i);
+    }
+    m.SetVspName("tiles.vsp");
+    m.SetMusicName("song.it");
+    m.SetRenderString("1E2R");
+    return m;
+}
+
+void MapSeeds() {
+    SmallMap(3, 2, 1, 0, 0).Save(Seed("map", "tiny.map").c_str());
+    SmallMap(6, 5, 2, 2, 2).Save(Seed("map", "zones_entities.map").c_str());
+    SmallMap(20, 12, 3, 1, 1).Save(Seed("map", "three_layers.map").c_str());
+}
+
+void Text(ByteWriter& b, const std::string& s, size_t n) { b.Text(s.substr(0, n)).Zeros(n - std::min(n, s.size())); }
+
+Bytes Coded8(const Bytes& cells) {
+    Bytes out(RleEncode8MaxBytes(cells.size()));
+    int n = 0;
+    RleEncode8(out.data(), static_cast<int>(cells.size()), n, cells.data());
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+Bytes Coded16(const std::vector<uint16_t>& cells) {
+    std::vector<uint16_t> words(RleEncode16MaxWords(cells.size()));
+    int n = 0;
+    RleEncode16(words.data(), static_cast<int>(cells.size()), n, cells.data());
+    ByteWriter b;
+    for (int i = 0; i < n / 2; ++i) b.U16(words[static_cast<size_t>(i)]);
+    return b.bytes;
+}
+
+// A legacy map of w x h with the given layers, zones, sprites, entities and
+// movement scripts.
+Bytes LegacyMap(int w, int h, int layers, int zones, int entities) {
+    const size_t cells = static_cast<size_t>(w) * h;
+    ByteWriter b;
+    b.U8(0x4D).U8(0x41).U8(0x50).U8(0xF9).U8(0x35).U8(0x00).U32(0);
+    Text(b, "old.vsp", 60);
+    Text(b, "old.mod", 60);
+    Text(b, "1E2", 20);
+    b.U16(3).U16(9).Zeros(51);
+    b.U8(static_cast<uint8_t>(layers));
+    for (int l = 0; l < layers; ++l)
+        b.U8(1).U8(static_cast<uint8_t>(l + 1)).U8(1).U8(1).U16(static_cast<uint16_t>(w)).U16(static_cast<uint16_t>(h))
+            .U8(static_cast<uint8_t>(l)).Zeros(3);
+    for (int l = 0; l < layers; ++l) {
+        std::vector<uint16_t> tiles(cells);
+        for (size_t i = 0; i < cells; ++i) tiles[i] = static_cast<uint16_t>(i / 5 % 4 + l);
+        Bytes c = Coded16(tiles);
+        b.U32(static_cast<uint32_t>(c.size())).Raw(c.data(), c.size());
+    }
+    Bytes obstruction(cells), zoneBytes(cells);
+    for (size_t i = 0; i < cells; ++i) {
+        obstruction[i] = i % 7 < 3;
+        zoneBytes[i] = static_cast<uint8_t>(i / 9 % (zones + 1));
+    }
+    for (const Bytes* grid : {&obstruction, &zoneBytes}) {
+        Bytes c = Coded8(*grid);
+        b.U32(static_cast<uint32_t>(c.size())).Raw(c.data(), c.size());
+    }
+    b.I32(zones);
+    for (int z = 0; z < zones; ++z) {
+        Text(b, "zone text", 40);
+        b.U16(static_cast<uint16_t>(z + 1)).U16(60).U16(2).U16(z & 1).U16(0);
+    }
+    b.U8(2);
+    Text(b, "hero.chr", 60);
+    Text(b, "npc.chr", 60);
+    b.U8(static_cast<uint8_t>(entities));
+    for (int e = 0; e < entities; ++e) {
+        ByteWriter r;
+        r.U32(static_cast<uint32_t>(e + 1)).U32(2).Zeros(4).U8(5).Zeros(4).U8(static_cast<uint8_t>(e % 2)).Zeros(2)
+            .U8(1).U8(static_cast<uint8_t>(e % 9)).Zeros(11).U8(1).U8(static_cast<uint8_t>(e % 5))
+            .U8(static_cast<uint8_t>(e % 2)).Zeros(2).U16(3).U16(4).Zeros(4).U16(1).U16(2).U16(3).U16(4)
+            .Zeros(6).U32(static_cast<uint32_t>(e + 10));
+        r.Zeros(100 - r.bytes.size());
+        b.Raw(r.bytes.data(), r.bytes.size());
+    }
+    const std::string texts = std::string("L2R2") + '\0' + "U1D1";
+    b.U8(2).U32(static_cast<uint32_t>(texts.size())).U32(0).U32(5).Text(texts);
+    return b.bytes;
+}
+
+void LegacyMapSeeds() {
+    Put("legacy_map", "tiny.map", LegacyMap(3, 2, 1, 0, 0));
+    Put("legacy_map", "zones_entities.map", LegacyMap(10, 8, 2, 3, 3));
+}
+
+Vsp& FilledVsp(Vsp& v, int w, int h, int tiles, int bpp) {
+    v.Create(w, h);
+    while (v.TileCount() > tiles) v.DeleteTile(v.TileCount() - 1);
+    if (bpp == 1) {
+        // Create makes colour tiles; the first quarter of the buffer then
+        // holds the palette indices.
+        v.bpp = 1;
+        for (int i = 0; i < 768; ++i) v.palette[i] = static_cast<uint8_t>(i % 64);
+    }
+    const int bytes = v.TileCount() * v.TileBytes();
+    for (int i = 0; i < bytes; ++i) v.pixels[i] = static_cast<uint8_t>((i / 3) % 5 == 0 ? 0 : i * 13);
+    strcpy(v.description, "seed tiles");
+    VspAnim a;
+    a.first = 1;
+    a.last = 2;
+    a.delay = 10;
+    a.mode = 3;
+    v.SetAnim(a, 0);
+    return v;
+}
+
+void VspSeeds() {
+    {
+        Vsp v;
+        FilledVsp(v, 16, 16, 3, 4).Save(Seed("vsp", "v6_rgba.vsp").c_str());
+        v.SaveV2(Seed("vsp", "v5.vsp").c_str());
+    }
+    {
+        Vsp v;
+        FilledVsp(v, 16, 16, 2, 1);
+        v.Save(Seed("vsp", "v6_palette.vsp").c_str());
+        v.SaveV2(Seed("vsp", "v3.vsp").c_str());
+    }
+    {
+        Vsp v;
+        FilledVsp(v, 8, 12, 2, 4).Save(Seed("vsp", "v6_8x12.vsp").c_str());
+    }
+    // Versions 2 and 4 are raw; nothing writes them any more.
+    ByteWriter v2;
+    v2.U16(2);
+    for (int i = 0; i < 768; ++i) v2.U8(static_cast<uint8_t>(i % 64));
+    v2.U16(2);
+    for (int i = 0; i < 2 * 256; ++i) v2.U8(static_cast<uint8_t>(i % 9));
+    v2.Zeros(1200);
+    Put("vsp", "v2.vsp", v2.bytes);
+    ByteWriter v4;
+    v4.U16(4).U16(2);
+    for (int i = 0; i < 2 * 256; ++i) v4.U16(static_cast<uint16_t>(i % 3 ? i * 97 : 0));
+    v4.Zeros(1200);
+    Put("vsp", "v4.vsp", v4.bytes);
+}
+
+void ChrSeeds() {
+    {
+        Chr c;
+        c.Reset(8, 10);
+        for (int i = 0; i < 3; ++i) c.AppendFrame();
+        for (int i = 0; i < 3; ++i) c.frames[static_cast<size_t>(i)].SetPixel(i, i, 0xFF00FF00u + static_cast<uint32_t>(i));
+        c.scripts = {FixedString("F0W10"), FixedString("L1R1")};
+        c.description = "seed sprite";
+        c.Save(Seed("chr", "v5_rgba.chr").c_str());
+    }
+    {
+        Chr c;
+        c.Reset(6, 4);
+        c.bpp = 1;
+        Image frame(6, 4, 1);
+        for (int i = 0; i < 768; ++i) frame.palette[i] = static_cast<uint8_t>(i % 64);
+        frame.SetPixel(2, 1, 7);
+        c.InsertFrame(0, frame);
+        c.InsertFrame(1, frame);
+        c.Save(Seed("chr", "v5_palette.chr").c_str());
+    }
+    const char* moves[4] = {"L1", "R1", "U2", "D2"};
+    // Version 2: header, N, coded pixels, idle frames, movement scripts.
+    Bytes pixels2(2 * 4 * 3);
+    for (size_t i = 0; i < pixels2.size(); ++i) pixels2[i] = static_cast<uint8_t>(i % 3 ? 0 : 40 + i);
+    Bytes coded2 = Coded8(pixels2);
+    ByteWriter c2;
+    c2.U8(2).U16(4).U16(3).U16(1).U16(1).U16(2).U16(2).U16(2).I32(static_cast<int32_t>(coded2.size()));
+    c2.Raw(coded2.data(), coded2.size());
+    c2.I32(0).I32(1).I32(0).I32(1);
+    for (const char* m : moves) c2.Str(m);
+    Put("chr", "v2.chr", c2.bytes);
+    // Version 4: header, idle frames, N, movement scripts, coded pixels.
+    std::vector<uint16_t> pixels4(2 * 4 * 3);
+    for (size_t i = 0; i < pixels4.size(); ++i) pixels4[i] = static_cast<uint16_t>(i % 2 ? 0xF800 : 0);
+    Bytes coded4 = Coded16(pixels4);
+    ByteWriter c4;
+    c4.U8(4).U16(4).U16(3).U16(0).U16(0).U16(4).U16(3).U16(0).U16(1).U16(0).U16(1).U16(2);
+    for (const char* m : moves) c4.Str(m);
+    c4.I32(static_cast<int32_t>(coded4.size())).Raw(coded4.data(), coded4.size());
+    Put("chr", "v4.chr", c4.bytes);
+}
+
+void PngSeeds() {
+    std::vector<uint8_t> rgba(5 * 3 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 17);
+    WritePng(rgba.data(), 5, 3, Seed("png", "rgba_5x3.png").c_str());
+    WritePng(rgba.data(), 1, 1, Seed("png", "one_pixel.png").c_str());
+}
+
+void ConfigSeeds() {
+    auto put = [](const char* name, const std::string& text) { Put("user_cfg", name, Bytes(text.begin(), text.end())); };
+    put("full.cfg", "vidmode 640 480\nbitdepth 32\nwindow\nnosound\nframeskip 3\nlibdir c:\\games\\lib\n"
+                    "graphdriver sys\\gfx.dll\nsounddriver sys\\sfx.dll\n");
+    put("odd.cfg", "VidMode -5 0x10\r\nBITDEPTH 12 frameskip 0 unknown word\n");
+}
+
+void RleSeeds() {
+    ByteWriter byteCode;
+    byteCode.U8(0).U16(12).U8(1).U8(2).U8(0xFF).U8(6).U8(9).U8(3).U8(0xFF).U8(3).U8(0xFF);
+    Put("rle", "bytes", byteCode.bytes);
+    ByteWriter wordCode;
+    wordCode.U8(1).U16(10).U16(0x1234).U16(0xFF05).U16(0xBEEF).U16(7).U16(0xFF03).U16(0xFF00);
+    Put("rle", "words", wordCode.bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: glk_fuzz_seeds OUTDIR\n");
+        return 2;
+    }
+    outDir = argv[1];
+    MapSeeds();
+    LegacyMapSeeds();
+    VspSeeds();
+    ChrSeeds();
+    PngSeeds();
+    ConfigSeeds();
+    RleSeeds();
+    return 0;
+}
