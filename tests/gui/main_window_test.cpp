@@ -528,6 +528,44 @@ TEST_F(MainWindowTest, FailedWritesAreTold) {
     EXPECT_FALSE(QuitPosted());
 }
 
+// A save that fails at its last step (the name is taken by a folder): the
+// folder and its contents stay, no temporary file is left, the user is told
+// and the other file of the pair is still written.
+TEST_F(MainWindowTest, SavesThatFailMidWayKeepTheOldFilesAndAreTold) {
+    WriteLevel();
+    ChooseFile(Maps("level.map"));
+    Command(ID_FILE_OPENMAP);
+    const std::vector<uint8_t> tileset = ReadBytes(Maps("art.vsp"));
+    auto noTemporary = [&] {
+        for (const auto& entry : fs::directory_iterator(dir.path / "maps"))
+            EXPECT_EQ(entry.path().string().find(".gltmp"), std::string::npos) << entry.path();
+    };
+
+    fs::remove(Maps("level.map"));
+    fs::create_directory(Maps("level.map"));
+    WriteBytes(Maps("level.map") + "/kept", {7, 7});
+    Answer(IDOK);
+    Command(ID_FILE_SAVEMAP);
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_NE(driver.texts[1].find("Could not write the map file " + Maps("level.map")), std::string::npos);
+    EXPECT_EQ(ReadBytes(Maps("level.map") + "/kept"), (std::vector<uint8_t>{7, 7}));
+    EXPECT_EQ(ReadBytes(Maps("art.vsp")), tileset);  // written again, the same bytes
+    noTemporary();
+
+    fs::remove_all(Maps("level.map"));
+    fs::remove(Maps("art.vsp"));
+    fs::create_directory(Maps("art.vsp"));
+    Answer(IDOK);
+    Command(ID_FILE_SAVEMAP);
+    ASSERT_EQ(driver.texts.size(), 3u);
+    EXPECT_EQ(driver.texts[2], "Error writing VSP");
+    EXPECT_TRUE(fs::is_directory(Maps("art.vsp")));
+    Map back;
+    EXPECT_TRUE(back.Load(Maps("level.map").c_str()));
+    noTemporary();
+    EXPECT_FALSE(QuitPosted());
+}
+
 TEST_F(MainWindowTest, AddLayerRemindsOfTheRenderStringAndStartsHidden) {
     Answer(IDOK);
     Command(ID_EDIT_ADDLAYER);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The monkey test: gridlark.exe under Wine gets random input from
+# glk_monkey.exe for MONKEY_SECONDS (default 60) with the seed MONKEY_SEED
+# (default: from the clock; printed, so a failing run can be replayed). The
+# editor must not crash or hang, and the map it ends with must save and load
+# back. `make monkey` runs it for 10 minutes.
+#   tests/e2e/monkey.sh BUILD_DIR     (on a display, e.g. from scripts/run-tests)
+set -eu
+bin=$1
+seconds=${MONKEY_SECONDS:-60}
+seed=${MONKEY_SEED:-$(( $(date +%s) % 1000000 ))}
+source "$(dirname "$0")/../../scripts/wine-env"
+work=$(mktemp -d)
+editor=
+cleanup() {
+  [ -n "$editor" ] && kill "$editor" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+# A crash must end the program, not wait on Wine's crash dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+
+wine "$bin/gridlark.exe" &
+editor=$!
+rc=0
+wine "$bin/glk_monkey.exe" "$seconds" "$seed" "$(winepath -w "$work")" || rc=$?
+for _ in $(seq 100); do kill -0 "$editor" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$editor" 2>/dev/null; then echo "monkey: the editor is still running"; rc=1; fi
+editor=
+if [ $rc -ne 0 ]; then
+  echo "monkey: FAILED with seed $seed (replay: MONKEY_SEED=$seed MONKEY_SECONDS=$seconds)"
+  [ -f gridlark.log ] && tail -n 20 gridlark.log
+  exit 1
+fi
+# The saved map must load back.
+wine "$bin/gridlark-cli.exe" info final.map >info.txt 2>&1 || { echo "monkey: final.map does not load back:"; cat info.txt; exit 1; }
+head -n 3 info.txt
+echo "monkey: seed $seed passed"
