@@ -482,8 +482,8 @@ void CheckMapContents(Walker& w, const MapFacts& m, const std::string& fileName)
                 }
                 if (!bad) continue;
                 w.Problem(m.tileOffsets[l],
-                          Format("layer %zu holds %lld tile indices beyond the %u tiles of \"%s\" (the first, %u, at %lld, %lld)",
-                                 l + 1, static_cast<long long>(bad), count, m.vspName.c_str(),
+                          Format("layer %d holds %lld tile indices beyond the %u tiles of \"%s\" (the first, %u, at %lld, %lld)",
+                                 static_cast<int>(l + 1), static_cast<long long>(bad), count, m.vspName.c_str(),
                                  m.tiles[l][static_cast<size_t>(first)], static_cast<long long>(first % m.width),
                                  static_cast<long long>(first / m.width)));
             }
@@ -510,14 +510,15 @@ void CheckMapContents(Walker& w, const MapFacts& m, const std::string& fileName)
                                            static_cast<long long>(m.zoneCount)));
         for (size_t z = 1; z < used.size(); ++z)
             if (!used[z])
-                w.Warning(-1, Format("zone record %zu (\"%s\") is not used in the zone grid", z,
+                w.Warning(-1, Format("zone record %d (\"%s\") is not used in the zone grid", static_cast<int>(z),
                                      z < m.zoneNames.size() ? m.zoneNames[z].c_str() : ""));
     }
     const int64_t pixelsW = int64_t{m.width} * tileW, pixelsH = int64_t{m.height} * tileH;
     for (size_t i = 0; i < m.entities.size(); ++i) {
         const auto& e = m.entities[i];
         if (e.x >= 0 && e.y >= 0 && e.x < pixelsW && e.y < pixelsH) continue;
-        w.Problem(e.offset, Format("entity %zu (\"%s\") at pixel %lld, %lld is outside the map (%lld x %lld pixels)", i,
+        w.Problem(e.offset, Format("entity %d (\"%s\") at pixel %lld, %lld is outside the map (%lld x %lld pixels)",
+                                   static_cast<int>(i),
                                    e.name.c_str(), static_cast<long long>(e.x), static_cast<long long>(e.y),
                                    static_cast<long long>(pixelsW), static_cast<long long>(pixelsH)));
     }

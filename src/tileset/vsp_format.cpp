@@ -38,6 +38,12 @@ struct VspData {
     }
 };
 
+// The most elements coded data can produce (three bytes per byte run of
+// 255, two words per word run of 255): checked before the tiles are
+// allocated, so a few bytes cannot make the loader clear megabytes.
+int64_t MaxDecoded8(int64_t bytes) { return bytes / 3 * 255 + bytes % 3; }
+int64_t MaxDecoded16(int64_t words) { return words / 2 * 255 + words % 2; }
+
 void PutRgba(uint8_t* p, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     p[0] = r, p[1] = g, p[2] = b, p[3] = a;
 }
@@ -76,7 +82,7 @@ bool ReadOld8(File& f, VspData& d, bool coded) {
     }
     uint32_t c = 0;
     f.ReadValue(c);
-    if (!f.Good() || !CodedLengthFits(f, c)) return false;
+    if (!f.Good() || !CodedLengthFits(f, c) || bytes > MaxDecoded8(c)) return false;
     std::vector<uint8_t> packed(c);
     f.Read(packed.data(), static_cast<int>(c));
     if (!f.Good() || !d.Allocate(bytes)) return false;
@@ -92,14 +98,16 @@ bool ReadOld16(File& f, VspData& d, bool coded) {
     d.tileCount = n;
     const int count = n * kOldTilePixels;
     if (!coded && count * 2 > f.BytesLeft()) return false;
-    std::vector<uint16_t> words(count);
+    std::vector<uint16_t> words;
     if (!coded) {
+        words.resize(count);
         f.Read(words.data(), count * 2);
         if (!f.Good()) return false;
     } else {
         uint32_t c = 0;
         f.ReadValue(c);
-        if (!f.Good() || !CodedLengthFits(f, c)) return false;
+        if (!f.Good() || !CodedLengthFits(f, c) || count > MaxDecoded16(c / 2)) return false;
+        words.resize(count);
         std::vector<uint16_t> packed((c + 1) / 2);
         f.Read(packed.data(), static_cast<int>(c));
         if (!f.Good() || !RleDecode16(words.data(), count, packed.data(), c / 2)) return false;

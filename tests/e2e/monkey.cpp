@@ -40,8 +40,14 @@ struct Tally {
 int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
 bool Chance(int percent) { return Pick(100) < percent; }
 
+// The last actions, printed with a failure.
+std::string recent[16];
+void Trace(const std::string& what) { recent[actions % 16] = std::to_string(actions) + ": " + what; }
+
 [[noreturn]] void Fail(const char* what) {
     printf("monkey: FAILED after %ld actions: %s\n", actions, what);
+    for (long i = actions - 15; i <= actions; ++i)
+        if (i >= 0 && !recent[i % 16].empty()) printf("  %s\n", recent[i % 16].c_str());
     fflush(stdout);
     exit(1);
 }
@@ -130,6 +136,9 @@ std::string RandomFieldText() {
 // and check marks, then one of their buttons.
 void AnswerDialog(HWND dlg) {
     ++tally.dialogs;
+    char title[128] = {};
+    GetWindowTextA(dlg, title, sizeof title);
+    Trace(std::string("answer dialog \"") + title + "\"");
     if (IsFileDialog(dlg)) {
         ++tally.fileDialogs;
         if (Chance(25)) {
@@ -189,6 +198,8 @@ void Click(HWND view) {
     bool right = Chance(30);
     WPARAM mods = RandomModifiers();
     LPARAM at = RandomPoint(view);
+    Trace((right ? "right click " : "click ") + std::to_string(LOWORD(at)) + "," + std::to_string(HIWORD(at)) +
+          " keys " + std::to_string(mods));
     PostMessageA(view, WM_MOUSEMOVE, mods, at);
     PostMessageA(view, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, mods | (right ? MK_RBUTTON : MK_LBUTTON), at);
     PostMessageA(view, right ? WM_RBUTTONUP : WM_LBUTTONUP, mods, at);
@@ -198,6 +209,7 @@ void Drag(HWND view) {
     ++tally.drags;
     bool right = Chance(25);
     WPARAM mods = RandomModifiers();
+    Trace(std::string(right ? "right drag" : "drag") + " keys " + std::to_string(mods));
     WPARAM held = mods | (right ? MK_RBUTTON : MK_LBUTTON);
     PostMessageA(view, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, held, RandomPoint(view));
     for (int i = 0, n = 2 + Pick(8); i < n; ++i) PostMessageA(view, WM_MOUSEMOVE, held, RandomPoint(view));
@@ -210,6 +222,7 @@ void Wheel(HWND view) {
     GetWindowRect(view, &r);
     int x = r.left + Pick(std::max<int>(1, r.right - r.left)), y = r.top + Pick(std::max<int>(1, r.bottom - r.top));
     short delta = static_cast<short>((Chance(50) ? 120 : -120) * (1 + Pick(2)));
+    Trace("wheel " + std::to_string(delta));
     PostMessageA(editor, WM_MOUSEWHEEL, MAKEWPARAM(RandomModifiers(), delta), MAKELPARAM(x, y));
 }
 
@@ -218,6 +231,7 @@ void Scroll(HWND view) {
     static const WORD codes[] = {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM, SB_THUMBTRACK,
                                  SB_THUMBPOSITION, SB_ENDSCROLL};
     WORD code = codes[Pick(9)];
+    Trace("scroll code " + std::to_string(code));
     PostMessageA(view, Chance(50) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, Pick(5000)), 0);
 }
 
@@ -226,6 +240,7 @@ void Command() {
     do id = kFirstCommand + static_cast<UINT>(Pick(kLastCommand - kFirstCommand + 1));
     while (id == kExitCommand);
     ++tally.commands;
+    Trace("command " + std::to_string(id));
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
@@ -238,6 +253,7 @@ void Key() {
     WORD vk = keys[Pick(static_cast<int>(sizeof keys / sizeof keys[0]))];
     bool shift = Chance(25), control = Chance(15) && vk != 'O';  // Ctrl+O opens a dialog; Commands do that too
     ++tally.keys;
+    Trace("key " + std::to_string(vk) + (shift ? " shift" : "") + (control ? " ctrl" : ""));
     SetForegroundWindow(editor);
     std::vector<INPUT> in;
     auto add = [&](WORD k, bool up) {
@@ -268,16 +284,34 @@ void OneAction() {
     else Key();
 }
 
+// Gives a dialog up to 3 s to react to an answer (close, or make way for
+// the next one), as a user waits before clicking again.
+void AwaitAnswer(HWND dlg) {
+    for (int i = 0; i < 120 && OpenDialog() == dlg; ++i) {
+        CheckAlive();
+        Sleep(25);
+    }
+}
+
 // Waits until the editor has handled everything posted so far, answering
-// what it asks meanwhile.
+// what it asks meanwhile. A dialog that ignores three answers is cancelled.
 void Settle() {
+    HWND last = nullptr;
+    int tries = 0;
     for (int i = 0; i < 200; ++i) {
         CheckAlive();
         HWND dlg = OpenDialog();
         if (!dlg) return;
-        AnswerDialog(dlg);
+        tries = dlg == last ? tries + 1 : 0;
+        last = dlg;
+        if (tries >= 3) {
+            Trace("cancel a dialog that keeps its place");
+            Press(dlg, GetDlgItem(dlg, IDCANCEL) ? IDCANCEL : IDOK);
+        } else {
+            AnswerDialog(dlg);
+        }
         ++actions;
-        Sleep(20);
+        AwaitAnswer(dlg);
     }
     Fail("a dialog kept coming back for 200 answers");
 }
@@ -293,11 +327,13 @@ bool SaveFinal() {
         if (dlg && IsFileDialog(dlg)) {
             TypeFileName(dlg, target);
             Press(dlg, IDOK);
+            AwaitAnswer(dlg);
         } else if (dlg) {
             // "Replace?" gets Yes; any other message box OK.
             if (GetDlgItem(dlg, IDYES)) Press(dlg, IDYES);
             else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
             else PostMessageA(dlg, WM_CLOSE, 0, 0);
+            AwaitAnswer(dlg);
         } else if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
             return true;
         }

@@ -27,6 +27,11 @@ public:
 
 }  // namespace
 
+// malloc and free through pointers the compiler cannot see through, so it
+// does not take the pairs below for mismatched new and free.
+static void* (*volatile allocate)(size_t) = std::malloc;
+static void (*volatile release)(void*) = std::free;
+
 // The test program's allocator: plain malloc, refusing any single request
 // above the cap while one is set (nothing else changes for other tests).
 void* operator new(size_t n) {
@@ -35,14 +40,14 @@ void* operator new(size_t n) {
         refusedRequest = n;
         throw std::bad_alloc();
     }
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = allocate(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, size_t) noexcept { release(p); }
+void operator delete[](void* p, size_t) noexcept { release(p); }
 
 namespace {
 

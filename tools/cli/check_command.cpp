@@ -60,8 +60,8 @@ int RunCheck(int argc, char** argv) {
             continue;
         }
         if (r.Clean()) printf("%s: clean", file.c_str());
-        else printf("%s: %zu problem%s", file.c_str(), r.problems.size(), r.problems.size() == 1 ? "" : "s");
-        if (!r.warnings.empty()) printf(", %zu warning%s", r.warnings.size(), r.warnings.size() == 1 ? "" : "s");
+        else printf("%s: %d problem%s", file.c_str(), static_cast<int>(r.problems.size()), r.problems.size() == 1 ? "" : "s");
+        if (!r.warnings.empty()) printf(", %d warning%s", static_cast<int>(r.warnings.size()), r.warnings.size() == 1 ? "" : "s");
         printf("%s%s\n", r.kind.empty() ? "" : " (", r.kind.empty() ? "" : (r.kind + ")").c_str());
         PrintFindings("problem", r.problems);
         PrintFindings("warning", r.warnings);

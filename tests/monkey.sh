@@ -4,12 +4,12 @@
 # (default: from the clock; printed, so a failing run can be replayed). The
 # editor must not crash or hang, and the map it ends with must save and load
 # back. `make monkey` runs it for 10 minutes.
-#   tests/e2e/monkey.sh BUILD_DIR     (on a display, e.g. from scripts/run-tests)
+#   tests/monkey.sh BUILD_DIR     (on a display; scripts/monkey provides one)
 set -eu
 bin=$1
 seconds=${MONKEY_SECONDS:-60}
 seed=${MONKEY_SEED:-$(( $(date +%s) % 1000000 ))}
-source "$(dirname "$0")/../../scripts/wine-env"
+source "$(dirname "$0")/../scripts/wine-env"
 work=$(mktemp -d)
 editor=
 cleanup() {
