@@ -8,9 +8,10 @@ const char* FormatText(const char* format, ...) {
     static char buffer[1024];
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    // A null format gives an empty text.
+    int n = format ? vsnprintf(buffer, sizeof buffer, format, args) : 0;
     va_end(args);
-    if (n < 0) buffer[0] = 0;
+    if (n < 0 || !format) buffer[0] = 0;
     return buffer;
 }
 

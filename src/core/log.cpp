@@ -24,9 +24,10 @@ void Log(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(text, sizeof text, format ? format : "", args);
+    // A null format gives an empty text.
+    int n = format ? vsnprintf(text, sizeof text, format, args) : 0;
     va_end(args);
-    if (n < 0) text[0] = 0;
+    if (n < 0 || !format) text[0] = 0;
     FILE* f = fopen(logState.logFileName, "a");
     if (!f) return;
     fprintf(f, "%s\n", text);
