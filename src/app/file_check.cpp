@@ -607,6 +607,10 @@ void WalkSpriteSet(Walker& w) {
         if (version == 4) w.Skip(8, "the idle frames");
         int64_t countAt = w.pos;
         uint16_t n = w.U16("the frame count");
+        if (!w.ended && n > w.Left()) {
+            w.Problem(countAt, Format("the frame count %u is larger than the file", n));
+            return;
+        }
         if (version == 4) OldScripts(w);
         int64_t at = w.pos;
         int32_t length = w.I32("the coded length");

@@ -69,10 +69,16 @@ int64_t OldPixelCount(const Chr& c, int64_t n, int64_t codedBytes, int64_t ratio
     return total;
 }
 
+// In versions 2 and 4 a frame is at least a byte of the file after its
+// count: without that bound, a few coded bytes (or frames of no pixels)
+// would give tens of thousands of frames, each saved with its own blocks.
+bool FrameCountFits(const File& f, uint16_t n) { return f.Good() && n <= f.BytesLeft(); }
+
 bool ReadVersion2(File& f, Chr& c) {
     if (!ReadOldHeader(f, c)) return false;
     uint16_t n = 0;
     f.ReadValue(n);
+    if (!FrameCountFits(f, n)) return false;
     int32_t length = f.ReadInt();
     if (!f.Good() || length < 0 || length > f.BytesLeft()) return false;
     const int64_t total = OldPixelCount(c, n, length, kMaxRle8Ratio);
@@ -101,7 +107,7 @@ bool ReadVersion4(File& f, Chr& c) {
     }
     uint16_t n = 0;
     f.ReadValue(n);
-    if (!f.Good() || !ReadMoveScripts(f, c)) return false;
+    if (!FrameCountFits(f, n) || !ReadMoveScripts(f, c)) return false;
     int32_t length = f.ReadInt();
     if (!f.Good() || length < 0 || length > f.BytesLeft()) return false;
     const int64_t total = OldPixelCount(c, n, length, kMaxRle16Ratio);

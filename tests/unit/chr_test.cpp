@@ -341,6 +341,11 @@ TEST_F(ChrTest, RefusedFilesLeaveTheSetAlone) {
         V2(2, 2, {0xFF, 0x04, 0x01}, 1, idle, {"a", "b", "c", "d"}, 0x7FFFFFFF),        // length past the end
         V2(2, 2, {0xFF, 0x04, 0x01}, 1, idle, {"a", "b", "c", "d"}, -5),
         V2(65535, 65535, {0xFF, 0x04, 0x01}, 65535, idle, {"a", "b", "c", "d"}),        // sizes beyond any bound
+        // More frames than the file has bytes: 2000 frames of 1 x 1 from
+        // nine coded bytes, and 1000 frames of no pixels.
+        V2(1, 1, {0xFF, 0xFF, 7, 0xFF, 0xFF, 7, 0xFF, 0xFF, 7}, 2000, idle, {"a", "b", "c", "d"}),
+        V2(0, 2, {}, 1000, idle, {"a", "b", "c", "d"}),
+        V4(1, 1, {0xFFFF, 7, 0xFFFF, 7, 0xFFFF, 7, 0xFFFF, 7}, 1000, idle16, {"a", "b", "c", "d"}),
         V4(2, 2, {0xFF03, 0x1234}, 1, idle16, {"a", "b", "c", "d"}),                    // too few words
         V4(2, 2, {0xFF04, 0x1234}, 1, idle16, {"a", "b", "c", std::string(99, 'y') + "z"}),
     };

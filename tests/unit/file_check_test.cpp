@@ -261,6 +261,12 @@ TEST_F(FileCheckTest, TilesetsSpriteSetsAndPngs) {
     ByteWriter chr2;
     chr2.U8(2).U16(2).U16(2).U16(0).U16(0).U16(2).U16(2).U16(1).I32(3).U8(0xFF).U8(4).U8(9);
     chr2.I32(0).I32(0).I32(0).I32(0).I32(1).Text("L").I32(120);
+    // 2000 frames of 1 x 1 from three runs: more frames than the file has bytes.
+    ByteWriter chrCount;
+    chrCount.U8(2).U16(1).U16(1).U16(0).U16(0).U16(1).U16(1).U16(2000).I32(9);
+    for (int i = 0; i < 3; ++i) chrCount.U8(0xFF).U8(255).U8(7);
+    chrCount.I32(0).I32(0).I32(0).I32(0);
+    for (int i = 0; i < 4; ++i) chrCount.I32(1).Text("m");
     Bytes pngTail = png;
     pngTail.insert(pngTail.end(), {1, 2, 3});
     Bytes pngCrc = png;
@@ -272,6 +278,7 @@ TEST_F(FileCheckTest, TilesetsSpriteSetsAndPngs) {
         {"old tileset runs out", "runs.vsp", v5Runs, 8, "run-length data of the tiles runs out"},
         {"sprite block of the wrong size", "block.chr", chrBlock, 1 + 4 + 64 + 4 + 4 + 5 + 4 + 24, "holds more than 240 bytes instead of 240"},
         {"sprite script of impossible length", "script.chr", chr2.bytes, 43, "impossible length 120"},
+        {"sprite frame count larger than the file", "count.chr", chrCount.bytes, 13, "frame count 2000 is larger"},
         {"bytes after a PNG's end", "tail.png", pngTail, static_cast<int64_t>(png.size()), "3 bytes after the end"},
         {"PNG chunk with a wrong CRC", "crc.png", pngCrc, 8, "chunk IHDR has a wrong CRC"},
     };
