@@ -36,4 +36,12 @@ fi
 # The saved map must load back.
 wine "$bin/gridlark-cli.exe" info final.map >info.txt 2>&1 || { echo "monkey: final.map does not load back:"; cat info.txt; exit 1; }
 head -n 3 info.txt
+# Out-of-range lines in the log: the layer ones follow commands that name no
+# layer of the map, the tile ones maps drawn with a smaller tileset; listed
+# so a run can be compared with another.
+if [ -f gridlark.log ]; then
+  echo "monkey: log lines: $(grep -c 'SetActiveLayer: layer index out of bounds' gridlark.log) SetActiveLayer," \
+    "$(grep -c 'FlipLayer: layer index out of bounds' gridlark.log) FlipLayer," \
+    "$(grep -c 'tile out of bounds' gridlark.log) tile out of bounds"
+fi
 echo "monkey: seed $seed passed"

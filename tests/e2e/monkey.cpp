@@ -131,6 +131,19 @@ std::string RandomFieldText() {
     }
 }
 
+// Every command of a menu and its submenus.
+void CollectCommands(HMENU menu, std::vector<UINT>& ids) {
+    if (!menu) return;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            CollectCommands(sub, ids);
+            continue;
+        }
+        UINT id = GetMenuItemID(menu, i);
+        if (id != 0 && id != static_cast<UINT>(-1)) ids.push_back(id);
+    }
+}
+
 // Answers a dialog or message box at random: file dialogs get a name from
 // the work folder (or are cancelled); other dialogs get random field texts
 // and check marks, then one of their buttons.
@@ -147,6 +160,16 @@ void AnswerDialog(HWND dlg) {
         }
         TypeFileName(dlg, RandomFileName());
         Press(dlg, IDOK);
+        return;
+    }
+    // A dialog with a menu (the tile and sprite editors) gets one of its
+    // commands now and then.
+    std::vector<UINT> menuCommands;
+    CollectCommands(GetMenu(dlg), menuCommands);
+    if (!menuCommands.empty() && Chance(60)) {
+        UINT id = menuCommands[static_cast<size_t>(Pick(static_cast<int>(menuCommands.size())))];
+        Trace(std::string("menu command ") + std::to_string(id) + " of \"" + title + "\"");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         return;
     }
     for (HWND edit : Children(dlg, "Edit"))
@@ -305,8 +328,13 @@ void Settle() {
         tries = dlg == last ? tries + 1 : 0;
         last = dlg;
         if (tries >= 3) {
-            Trace("cancel a dialog that keeps its place");
-            Press(dlg, GetDlgItem(dlg, IDCANCEL) ? IDCANCEL : IDOK);
+            // Cancel, then close, as a user would: the editors with a menu
+            // take neither OK nor Cancel, only their close box.
+            char title[128] = {};
+            GetWindowTextA(dlg, title, sizeof title);
+            Trace(std::string(tries % 2 ? "close" : "cancel") + " \"" + title + "\", which keeps its place");
+            if (tries % 2) PostMessageA(dlg, WM_CLOSE, 0, 0);
+            else Press(dlg, GetDlgItem(dlg, IDCANCEL) ? IDCANCEL : IDOK);
         } else {
             AnswerDialog(dlg);
         }
