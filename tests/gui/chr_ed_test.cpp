@@ -268,4 +268,26 @@ TEST_F(ChrEdTest, RefusedOpenAndFailedSaveSayWhyAndKeepTheWork) {
     EXPECT_EQ(chr.Frame(0).GetPixel(2, 2), kBlack);  // Save wrote the frame back into the set
 }
 
+// A save whose file is written but cannot take the name (a folder holds
+// it): the folder stays as it was, no temporary file is left, the user is
+// told and the work stays unsaved.
+TEST_F(ChrEdTest, SaveThatFailsAtTheLastStepKeepsTheFolderAndTheWork) {
+    const std::string taken = File("taken.chr");
+    fs::create_directory(taken);
+    WriteBytes(taken + "/kept", {7, 7});
+    editor.fileName = taken.c_str();
+    int modifiedAfterSave = -1;
+    Steps({PaintPixel(3, 3), Send(ID_CHRED_SAVE), [&](HWND) { modifiedAfterSave = editor.modified; }, Exit});
+    Answer(IDOK);  // could not save
+    Answer(IDNO);  // "Save changes?" at the exit
+    RunEditor();
+    ASSERT_EQ(Texts().size(), 3u);
+    EXPECT_EQ(Texts()[1], "Could not save the sprite set " + taken + ".");
+    EXPECT_EQ(Texts()[2], "Save changes to the sprite set?");
+    EXPECT_EQ(modifiedAfterSave, 1);
+    EXPECT_EQ(ReadBytes(taken + "/kept"), (std::vector<uint8_t>{7, 7}));
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find(".gltmp"), std::string::npos) << entry.path();
+}
+
 }  // namespace
