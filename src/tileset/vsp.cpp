@@ -17,6 +17,7 @@ Vsp::~Vsp() { Release(); }
 void Vsp::Release() {
     delete[] pixels;
     pixels = nullptr;
+    ++generation;
 }
 
 void Vsp::Reset() { Create(16, 16); }
@@ -66,6 +67,26 @@ void Vsp::InsertTile(int index) {
     delete[] pixels;
     pixels = fresh;
     ++tileCount;
+    ++generation;
+}
+
+bool Vsp::AppendTiles(int count) {
+    if (count < 0) return false;
+    const int64_t tileBytes = TileBytes();
+    const int64_t total = (static_cast<int64_t>(tileCount) + count) * tileBytes;
+    if (total > kMaxBytes) return false;
+    if (count == 0) return true;
+    uint8_t* fresh = new (std::nothrow) uint8_t[static_cast<size_t>(total)];
+    if (!fresh) return false;
+    const size_t kept = static_cast<size_t>(tileCount) * static_cast<size_t>(tileBytes);
+    if (pixels) memcpy(fresh, pixels, kept);
+    else memset(fresh, 0, kept);
+    memset(fresh + kept, 0, static_cast<size_t>(total) - kept);
+    delete[] pixels;
+    pixels = fresh;
+    tileCount += count;
+    ++generation;
+    return true;
 }
 
 void Vsp::DeleteTile(int index) {
@@ -79,6 +100,7 @@ void Vsp::DeleteTile(int index) {
     delete[] pixels;
     pixels = fresh;
     --tileCount;
+    ++generation;
 }
 
 void Vsp::CopyTile(TileClip& clip, int index) const {
@@ -139,6 +161,7 @@ void Vsp::ConvertTo32() {
     delete[] pixels;
     pixels = fresh;
     bpp = 4;
+    ++generation;
 }
 
 void Vsp::GetAnim(VspAnim& out, int strand) const {

@@ -62,6 +62,12 @@ public:
     int32_t tileWidth = 16;
     int32_t tileHeight = 16;
     int32_t tileCount = 0;
+    // Goes up whenever the tile buffer is replaced or changes its tile
+    // count, size or depth (load, create, release, insert, delete, append,
+    // conversion). Caches of tile images compare it with the value they
+    // were built at, so they never draw from a tileset that changed under
+    // them.
+    uint32_t generation = 0;
 
     Vsp();
     ~Vsp();
@@ -101,6 +107,9 @@ public:
     // Inserts a blank tile at index clamped into 0..tileCount. Nothing
     // happens when the tileset would pass kMaxBytes.
     void InsertTile(int index);
+    // Appends `count` blank tiles with one reallocation. False, nothing
+    // changed, when the tileset would pass kMaxBytes or memory is short.
+    bool AppendTiles(int count);
     // Removes tile index; an index outside the tiles does nothing.
     void DeleteTile(int index);
     void CopyTile(TileClip& clip, int index) const;

@@ -94,6 +94,47 @@ TEST(VspTest, InsertTileClampsItsIndex) {
     }
 }
 
+TEST(VspTest, AppendTilesAddsBlankTilesOrRefusesWholly) {
+    Vsp v;
+    SetTiles(v, 3, 4, 2, 4);
+    ASSERT_TRUE(v.AppendTiles(2));
+    EXPECT_EQ(Order(v), (std::vector<int>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(Tile(v, 4), Filled(v, 0));
+    // Past the byte limit nothing changes at all.
+    const uint32_t before = v.generation;
+    EXPECT_FALSE(v.AppendTiles(static_cast<int>(Vsp::kMaxBytes / v.TileBytes())));
+    EXPECT_FALSE(v.AppendTiles(-1));
+    EXPECT_EQ(Order(v), (std::vector<int>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(v.generation, before);
+}
+
+// Caches of tile images rebuild when the generation moves: every change of
+// the buffer as a whole moves it, a change inside one tile does not.
+TEST(VspTest, GenerationMovesWithEveryReshapingChange) {
+    TempDir dir;
+    Vsp saved;
+    SetTiles(saved, 2, 16, 16, 1);
+    ASSERT_TRUE(saved.Save(dir.File("t.vsp").c_str()));
+    struct Case { const char* what; void (*change)(Vsp&, const std::string&); bool moves; };
+    const Case cases[] = {
+        {"insert", [](Vsp& v, const std::string&) { v.InsertTile(1); }, true},
+        {"delete", [](Vsp& v, const std::string&) { v.DeleteTile(0); }, true},
+        {"append", [](Vsp& v, const std::string&) { v.AppendTiles(1); }, true},
+        {"create", [](Vsp& v, const std::string&) { v.Create(16, 16); }, true},
+        {"convert", [](Vsp& v, const std::string&) { v.ConvertTo32(); }, true},
+        {"load", [](Vsp& v, const std::string& f) { v.Load(f.c_str()); }, true},
+        {"paste", [](Vsp& v, const std::string&) { TileClip c; v.CopyTile(c, 0); v.PasteTile(c, 1); }, false},
+        {"failed load", [](Vsp& v, const std::string& f) { v.Load((f + ".missing").c_str()); }, false},
+    };
+    for (const Case& c : cases) {
+        Vsp v;
+        SetTiles(v, 2, 16, 16, 1);
+        const uint32_t before = v.generation;
+        c.change(v, dir.File("t.vsp"));
+        EXPECT_EQ(v.generation != before, c.moves) << c.what;
+    }
+}
+
 TEST(VspTest, DeleteTileShiftsTheRestDown) {
     Vsp v;
     SetTiles(v, 3, 2, 2, 1);

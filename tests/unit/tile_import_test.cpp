@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/png_io.h"
+#include "tileset/tile_import.h"
+#include "tileset/vsp.h"
+#include "unit/test_util.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A sheet whose pixel (x, y) is red x, green y, blue 7, alpha 255, except
+// that pixel (1, 0) is fully transparent: every pixel tells where it came
+// from.
+std::string WriteSheet(const TempDir& dir, const char* name, int width, int height) {
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = 7, p[3] = 255;
+        }
+    if (width > 1) std::memset(&px[4], 0, 4);
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(WritePng(px.data(), width, height, path.c_str()));
+    return path;
+}
+
+// Whether tile `index` holds the w x h sheet pixels whose top-left is (x0, y0).
+::testing::AssertionResult TileFrom(const Vsp& v, int index, int x0, int y0) {
+    const uint8_t* t = v.TilePixels(index);
+    for (int y = 0; y < v.tileHeight; ++y)
+        for (int x = 0; x < v.tileWidth; ++x) {
+            const uint8_t* p = t + (y * v.tileWidth + x) * 4;
+            const bool transparent = x0 + x == 1 && y0 + y == 0;
+            const Bytes want = transparent ? Bytes{0, 0, 0, 0}
+                                           : Bytes{static_cast<uint8_t>(x0 + x), static_cast<uint8_t>(y0 + y), 7, 255};
+            if (Bytes(p, p + 4) != want)
+                return ::testing::AssertionFailure() << "tile " << index << " pixel " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+bool Blank(const Vsp& v, int index) {
+    const uint8_t* t = v.TilePixels(index);
+    return Bytes(t, t + v.TileBytes()) == Bytes(static_cast<size_t>(v.TileBytes()), 0);
+}
+
+TEST(TileImport, CutsCellsLeftToRightTopToBottom) {
+    TempDir dir;
+    struct Case {
+        int width, height;
+        bool padding;
+        std::vector<std::pair<int, int>> origins;  // of each cut tile, in order
+    };
+    const Case cases[] = {
+        {64, 32, false, {{0, 0}, {16, 0}, {32, 0}, {48, 0}, {0, 16}, {16, 16}, {32, 16}, {48, 16}}},
+        {68, 34, true, {{0, 0}, {17, 0}, {34, 0}, {51, 0}, {0, 17}, {17, 17}, {34, 17}, {51, 17}}},
+        // 67 pixels hold only 3 padded cells: the last tile needs its gap pixel.
+        {67, 17, true, {{0, 0}, {17, 0}, {34, 0}}},
+        // Smaller than one cell: no tile, but the tileset is still replaced.
+        {15, 40, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Vsp v;
+        v.Create(8, 8);
+        std::strcpy(v.fileName, "art.vsp");
+        std::strcpy(v.description, "kept");
+        v.anims[3].delay = 9;
+        TileImport import;
+        import.vsp = &v;
+        const std::string sheet = WriteSheet(dir, "sheet.png", c.width, c.height);
+        ASSERT_EQ(import.Import(16, 16, c.padding, false, sheet.c_str()), TileImportResult::Imported);
+        const int cut = static_cast<int>(c.origins.size());
+        EXPECT_EQ(v.TileCount(), 100 + cut);
+        EXPECT_EQ(v.tileWidth, 16);
+        EXPECT_EQ(v.tileHeight, 16);
+        EXPECT_EQ(v.Bpp(), 4u);
+        for (int i = 0; i < cut; ++i) EXPECT_TRUE(TileFrom(v, i, c.origins[i].first, c.origins[i].second));
+        for (int i = cut; i < v.TileCount(); ++i) EXPECT_TRUE(Blank(v, i)) << i;
+        EXPECT_STREQ(v.fileName, "art.vsp");
+        EXPECT_STREQ(v.description, "kept");
+        EXPECT_EQ(v.anims[3].delay, 0) << "a new tileset has no strands";
+    }
+}
+
+TEST(TileImport, AppendCutsAtTheTilesetsOwnSizeAfterTheExistingTiles) {
+    TempDir dir;
+    Vsp v;
+    v.Create(32, 32);
+    while (v.TileCount() > 20) v.DeleteTile(0);
+    for (int i = 0; i < 20; ++i) std::memset(v.TilePixels(i), i + 1, static_cast<size_t>(v.TileBytes()));
+    v.anims[0].first = 5;
+    TileImport import;
+    import.vsp = &v;
+    // 16 x 16 asked for, 32 x 32 used: a 64 x 40 sheet holds 2 x 1 tiles.
+    const std::string sheet = WriteSheet(dir, "sheet.png", 64, 40);
+    ASSERT_EQ(import.Import(16, 16, false, true, sheet.c_str()), TileImportResult::Imported);
+    EXPECT_EQ(v.TileCount(), 22);
+    EXPECT_EQ(v.tileWidth, 32);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(v.TilePixels(i)[v.TileBytes() - 1], i + 1) << i;
+    EXPECT_TRUE(TileFrom(v, 20, 0, 0));
+    EXPECT_TRUE(TileFrom(v, 21, 32, 0));
+    EXPECT_EQ(v.anims[0].first, 5);
+
+    // Too small for one cell: nothing is added.
+    const std::string tiny = WriteSheet(dir, "tiny.png", 31, 64);
+    ASSERT_EQ(import.Import(16, 16, false, true, tiny.c_str()), TileImportResult::Imported);
+    EXPECT_EQ(v.TileCount(), 22);
+}
+
+TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
+    TempDir dir;
+    const std::string sheet = WriteSheet(dir, "sheet.png", 32, 32);
+    const std::string text = dir.File("notes.png");
+    WriteBytes(text, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    struct Case {
+        const char* what;
+        int w, h;
+        bool append;
+        std::string file;
+        uint8_t bpp;
+        TileImportResult result;
+    };
+    const Case cases[] = {
+        {"text file, replace", 16, 16, false, text, 4, TileImportResult::NotPng},
+        {"text file, append", 16, 16, true, text, 4, TileImportResult::NotPng},
+        {"missing file", 16, 16, false, dir.File("none.png"), 4, TileImportResult::NotPng},
+        {"width 0", 0, 16, false, sheet, 4, TileImportResult::BadTileSize},
+        {"height 0", 16, 0, false, sheet, 4, TileImportResult::BadTileSize},
+        {"negative", -16, 16, false, sheet, 4, TileImportResult::BadTileSize},
+        {"width 1025", 1025, 16, false, sheet, 4, TileImportResult::BadTileSize},
+        {"append to palette tiles", 16, 16, true, sheet, 1, TileImportResult::NotTrueColour},
+    };
+    for (const Case& c : cases) {
+        Vsp v;
+        v.Create(16, 16);
+        v.DeleteTile(0);
+        std::memset(v.TilePixels(3), 0x55, static_cast<size_t>(v.TileBytes()));
+        if (c.bpp == 1) {
+            v.Release();
+            v.bpp = 1;
+            v.pixels = new uint8_t[static_cast<size_t>(v.TileCount()) * v.TileBytes()]();
+        }
+        const Bytes before(v.pixels, v.pixels + static_cast<size_t>(v.TileCount()) * v.TileBytes());
+        const uint32_t generation = v.generation;
+        TileImport import;
+        import.vsp = &v;
+        EXPECT_EQ(import.Import(c.w, c.h, false, c.append, c.file.c_str()), c.result) << c.what;
+        EXPECT_NE(std::string(TileImport::Message(c.result)), "") << c.what;
+        EXPECT_EQ(v.TileCount(), 99) << c.what;
+        EXPECT_EQ(v.generation, generation) << c.what;
+        EXPECT_EQ(Bytes(v.pixels, v.pixels + before.size()), before) << c.what;
+    }
+    // Sizes in range are fine, 1 and 1024 included.
+    Vsp v;
+    TileImport import;
+    import.vsp = &v;
+    EXPECT_EQ(import.Import(1, 1024, false, false, sheet.c_str()), TileImportResult::Imported);
+    EXPECT_EQ(v.TileCount(), 100);
+    EXPECT_EQ(v.tileHeight, 1024);
+}
+
+}  // namespace
