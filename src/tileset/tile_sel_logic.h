@@ -81,6 +81,11 @@ public:
 
 private:
     void RefreshTileImage(size_t i);
+    // Draws tile `index` with its top-left corner at block pixel (x, y).
+    void DrawTile(BlockPainter& painter, size_t index, int x, int y) const;
+    // Every tile image again in the block surface's layout (red and blue
+    // exchanged), tile after tile: painting is then plain row copies.
+    std::vector<uint32_t> displayPixels;
     uint32_t builtGeneration = 0;
     const Vsp* builtFor = nullptr;
 };
