@@ -65,6 +65,24 @@ void ShowNewMap(MapViewLogic& view) {
     view.SetActiveLayer(0);
 }
 
+LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
+    LoadVspResult r;
+    if (!path || !*path) return r;
+    // Vsp::Load leaves the tileset as it was when it refuses the file.
+    if (!vsp.Load(path)) {
+        r.messages.push_back(FileExists(path)
+                                 ? FormatText("%s is not a tileset this editor can read (unknown version or damaged "
+                                              "file). The tileset was not changed.",
+                                              path)
+                                 : FormatText("Could not open %s. The tileset was not changed.", path));
+        return r;
+    }
+    map.SetVspName(BareName(path));
+    files.tilesetLoaded = true;
+    r.loaded = true;
+    return r;
+}
+
 SaveAsTarget SaveAsTargetFor(const char* chosen) {
     SaveAsTarget t;
     t.path = WithMapExtension(chosen);

@@ -67,6 +67,18 @@ NewMapResult NewMapFiles(Map& map, Vsp& vsp, MapFiles& files, const NewMapFields
 // then layer 1 made the edited one, which repaints.
 void ShowNewMap(MapViewLogic& view);
 
+struct LoadVspResult {
+    // False: the file was refused; map, tileset and files are as they were.
+    bool loaded = false;
+    std::vector<std::string> messages;
+};
+
+// File > Load VSP: the tileset at `path` replaces the one in memory and
+// becomes the map's (its bare name is stored in the map), so the next Save
+// Map writes it next to the map under that name. A file that cannot be
+// opened or is not a tileset changes nothing and is told.
+LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path);
+
 // The file Save Map As writes for the name chosen in its dialog (".map"
 // appended as WithMapExtension says), and whether to ask before replacing
 // it: the dialog asked about the name as chosen, so the question is due

@@ -66,51 +66,64 @@ void TileSelLogic::RefreshTileImage(size_t i) {
     const uint32_t depth = vsp->Bpp() == 1 ? 1 : 4;
     if (!vsp->pixels || !Image::SizeFits(tw, th, 4)) {
         image = Image(tw, th, 4);  // nothing to show: black when drawn
+    } else {
+        image.SetData(vsp->TilePixels(static_cast<int>(i)), tw, th, depth, depth == 1 ? vsp->palette : nullptr);
+        image.ConvertDepth(4);
+    }
+    if (gridColumns > 0) PlaceInGrid(i);
+}
+
+void TileSelLogic::PlaceInGrid(size_t i) {
+    const int tw = TileWidth(), th = TileHeight();
+    const Image& image = tileImages[i];
+    const size_t stride = static_cast<size_t>(gridColumns) * tw;
+    uint32_t* out = &gridPixels[(i / gridColumns) * th * stride + (i % gridColumns) * tw];
+    if (!image.pixels || image.width != tw || image.height != th || image.bpp != 4) {
+        for (int y = 0; y < th; ++y) std::fill_n(out + y * stride, tw, 0u);
         return;
     }
-    image.SetData(vsp->TilePixels(static_cast<int>(i)), tw, th, depth, depth == 1 ? vsp->palette : nullptr);
-    image.ConvertDepth(4);
-    const size_t pixels = static_cast<size_t>(tw) * th;
-    if (displayPixels.size() < (i + 1) * pixels || !image.pixels) return;
-    uint32_t* out = &displayPixels[i * pixels];
-    for (size_t k = 0; k < pixels; ++k) {
-        uint32_t p;
-        std::memcpy(&p, image.pixels + k * 4, 4);
-        out[k] = SwapRedBlue(p);
+    for (int y = 0; y < th; ++y) {
+        const uint8_t* from = image.pixels + static_cast<size_t>(y) * tw * 4;
+        uint32_t* to = out + y * stride;
+        for (int x = 0; x < tw; ++x) {
+            uint32_t p;
+            std::memcpy(&p, from + x * 4, 4);
+            to[x] = SwapRedBlue(p);
+        }
     }
 }
 
-void TileSelLogic::DrawTile(BlockPainter& painter, size_t index, int x, int y) const {
-    const int tw = TileWidth(), th = TileHeight();
-    const size_t pixels = static_cast<size_t>(tw) * th;
-    if (displayPixels.size() < (index + 1) * pixels) {
-        painter.DrawImage(tileImages[index], x, y, false);
-        return;
-    }
-    const int x0 = std::max(x, 0), x1 = std::min(x + tw, BlockPainter::kBlockSize);
-    const int y0 = std::max(y, 0), y1 = std::min(y + th, BlockPainter::kBlockSize);
-    if (x0 >= x1 || y0 >= y1) return;
-    const uint32_t* tile = &displayPixels[index * pixels];
-    uint32_t* surface = painter.Pixels();
-    for (int row = y0; row < y1; ++row)
-        std::memcpy(surface + row * BlockPainter::kBlockSize + x0, tile + static_cast<size_t>(row - y) * tw + (x0 - x),
-                    static_cast<size_t>(x1 - x0) * 4);
+bool TileSelLogic::LayOutGrid() {
+    const int columns = Columns();
+    if (gridColumns == columns) return true;
+    gridColumns = 0;
+    gridPixels.clear();
+    const int64_t count = static_cast<int64_t>(tileImages.size());
+    const int64_t gridRows = (count + columns - 1) / columns;
+    const int64_t bytes = gridRows * columns * int64_t(TileWidth()) * TileHeight() * 4;
+    if (count == 0 || bytes > Image::kMaxBytes) return false;
+    // Cells after the last tile stay 0: black, as the window shows them.
+    gridPixels.assign(static_cast<size_t>(bytes / 4), 0u);
+    gridColumns = columns;
+    for (size_t i = 0; i < tileImages.size(); ++i) PlaceInGrid(i);
+    return true;
 }
 
 void TileSelLogic::RefreshTileImages(int index) {
     if (!vsp) {
         tileImages.clear();
+        gridPixels.clear();
+        gridColumns = 0;
         return;
     }
     if (!ImagesStale() && index >= 0 && index < vsp->TileCount()) {
         RefreshTileImage(static_cast<size_t>(index));
         return;
     }
+    // The grid is laid out again when next drawn.
+    gridPixels.clear();
+    gridColumns = 0;
     tileImages.resize(static_cast<size_t>(std::max(vsp->TileCount(), 0)));
-    const int64_t displayBytes = int64_t(tileImages.size()) * TileWidth() * TileHeight() * 4;
-    displayPixels.clear();
-    if (vsp->pixels && displayBytes <= Image::kMaxBytes)
-        displayPixels.resize(static_cast<size_t>(displayBytes / 4));
     for (size_t i = 0; i < tileImages.size(); ++i) RefreshTileImage(i);
     builtFor = vsp;
     builtGeneration = vsp->generation;
@@ -121,21 +134,47 @@ void TileSelLogic::RenderBlock(BlockPainter& painter, const BlockRect& rect) {
     if (ImagesStale()) RefreshTileImages(-1);
     const int rows = VisibleRows();
     const int columns = Columns(), tw = TileWidth(), th = TileHeight();
+    if (rows >= 1 && LayOutGrid()) {
+        RenderFromGrid(painter, rect);
+        return;
+    }
+    painter.ClearBlock();
+    if (rows < 1) return;
     // Only the cells that reach into this block.
     const int c0 = std::max(rect.left / tw, 0), c1 = std::min(rect.right / tw, columns - 1);
     const int r0 = std::max(rect.top / th, 0), r1 = std::min(rect.bottom / th, rows - 1);
     const int64_t count = static_cast<int64_t>(tileImages.size());
-    // A block that drawn tiles cover completely needs no clearing first.
-    const bool covered = rows >= 1 && int64_t(c1 + 1) * tw > rect.right && int64_t(r1 + 1) * th > rect.bottom &&
-                         int64_t(c0) * tw <= rect.left && int64_t(r0) * th <= rect.top &&
-                         (static_cast<int64_t>(topRow) + r1) * columns + c1 < count;
-    if (!covered) painter.ClearBlock();
-    if (rows < 1) return;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const int64_t index = (static_cast<int64_t>(topRow) + r) * columns + c;
             if (index >= count) return;  // every later cell lies past the last tile too
-            DrawTile(painter, static_cast<size_t>(index), c * tw - rect.left, r * th - rect.top);
+            painter.DrawImage(tileImages[static_cast<size_t>(index)], c * tw - rect.left, r * th - rect.top, false);
         }
+    }
+}
+
+void TileSelLogic::RenderFromGrid(BlockPainter& painter, const BlockRect& rect) const {
+    constexpr int kSize = BlockPainter::kBlockSize;
+    const int th = TileHeight();
+    const int64_t stride = int64_t(gridColumns) * TileWidth();
+    const int64_t gridRows = static_cast<int64_t>(gridPixels.size()) / (stride * th);
+    const int64_t shownHeight = int64_t(VisibleRows()) * th;
+    // Pixels of each block row that come from the grid; the rest is black.
+    const int64_t left = rect.left;
+    const int from = static_cast<int>(std::clamp<int64_t>(-left, 0, kSize));
+    const int to = static_cast<int>(std::clamp<int64_t>(stride - left, 0, kSize));
+    uint32_t* surface = painter.Pixels();
+    for (int y = 0; y < kSize; ++y) {
+        uint32_t* line = surface + y * kSize;
+        const int64_t clientY = int64_t(rect.top) + y;
+        const int64_t gridRow = clientY < 0 ? -1 : int64_t(topRow) + clientY / th;
+        if (clientY >= shownHeight || gridRow < 0 || gridRow >= gridRows || from >= to) {
+            std::fill_n(line, kSize, 0u);
+            continue;
+        }
+        const uint32_t* source = &gridPixels[static_cast<size_t>((gridRow * th + clientY % th) * stride + left + from)];
+        std::fill_n(line, from, 0u);
+        std::memcpy(line + from, source, static_cast<size_t>(to - from) * 4);
+        std::fill_n(line + to, kSize - to, 0u);
     }
 }

@@ -81,11 +81,17 @@ public:
 
 private:
     void RefreshTileImage(size_t i);
-    // Draws tile `index` with its top-left corner at block pixel (x, y).
-    void DrawTile(BlockPainter& painter, size_t index, int x, int y) const;
-    // Every tile image again in the block surface's layout (red and blue
-    // exchanged), tile after tile: painting is then plain row copies.
-    std::vector<uint32_t> displayPixels;
+    // The tile images again, laid out as the grid shows them at
+    // gridColumns columns (red and blue exchanged as on the block surface,
+    // cells after the last tile black): a block is then one row copy per
+    // pixel row. Laid out when first drawn at a column count; false when
+    // there are no tiles or the grid would be too large (the images are then
+    // drawn one by one).
+    bool LayOutGrid();
+    void PlaceInGrid(size_t i);
+    void RenderFromGrid(BlockPainter& painter, const BlockRect& rect) const;
+    std::vector<uint32_t> gridPixels;
+    int gridColumns = 0;  // 0 while not laid out
     uint32_t builtGeneration = 0;
     const Vsp* builtFor = nullptr;
 };

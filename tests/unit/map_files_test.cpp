@@ -332,6 +332,54 @@ TEST_F(MapFilesTest, NewMapIsShownWithItsOwnTilesFromTheFirstPaint) {
     EXPECT_EQ(w.view.state.layerVisible, (std::vector<bool>{true, true, false}));
 }
 
+TEST_F(MapFilesTest, LoadVspMakesTheChosenTilesetTheMapsAndSaveWritesItNextToTheMap) {
+    ASSERT_TRUE(OpenMapFiles(map, vsp, files, mapPath.c_str()).mapLoaded);
+    // A tileset elsewhere, of another size, after a map whose tileset could
+    // not be loaded: the loaded one is written from now on.
+    files.tilesetLoaded = false;
+    Vsp forest;
+    forest.Create(16, 16);
+    while (forest.TileCount() > 3) forest.DeleteTile(0);
+    std::memset(forest.TilePixels(2), 0x77, static_cast<size_t>(forest.TileBytes()));
+    const std::string forestPath = (dir.path / "elsewhere" / "forest.vsp").string();
+    ASSERT_TRUE(forest.Save(forestPath.c_str()));
+
+    const LoadVspResult r = LoadVspFiles(map, vsp, files, forestPath.c_str());
+    EXPECT_TRUE(r.loaded);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(vsp.TileCount(), 3);
+    EXPECT_EQ(vsp.tileWidth, 16);
+    EXPECT_STREQ(map.VspName(), "forest.vsp");
+    EXPECT_TRUE(files.tilesetLoaded);
+
+    const SaveResult saved = SaveMapFiles(map, vsp, files, mapPath.c_str(), false);
+    EXPECT_TRUE(saved.tilesetSaved);
+    EXPECT_EQ(ReadBytes(Maps("forest.vsp")), ReadBytes(forestPath));
+    Map back;
+    ASSERT_TRUE(back.Load(mapPath.c_str()));
+    EXPECT_STREQ(back.VspName(), "forest.vsp");
+}
+
+TEST_F(MapFilesTest, LoadVspRefusesWhatItCannotReadAndChangesNothing) {
+    ASSERT_TRUE(OpenMapFiles(map, vsp, files, mapPath.c_str()).mapLoaded);
+    WriteBytes(Maps("bad.vsp"), {9, 0, 1, 2, 3});
+    struct Case { std::string path, told; };
+    const Case cases[] = {
+        {Maps("bad.vsp"), "is not a tileset"},
+        {Maps("none.vsp"), "Could not open"},
+    };
+    for (const Case& c : cases) {
+        const LoadVspResult r = LoadVspFiles(map, vsp, files, c.path.c_str());
+        EXPECT_FALSE(r.loaded) << c.path;
+        ASSERT_EQ(r.messages.size(), 1u) << c.path;
+        EXPECT_TRUE(Contains(r.messages, c.told)) << r.messages[0];
+        EXPECT_TRUE(Contains(r.messages, c.path)) << r.messages[0];
+        EXPECT_EQ(vsp.TileCount(), 5);
+        EXPECT_EQ(vsp.tileWidth, 8);
+        EXPECT_STREQ(map.VspName(), "art.vsp");
+    }
+}
+
 TEST_F(MapFilesTest, SaveAsAsksBeforeReplacingOnlyWhenItAppendedTheExtension) {
     WriteBytes(Maps("taken.map"), {1});
     struct Case {

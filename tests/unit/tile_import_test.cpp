@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ std::string WriteSheet(const TempDir& dir, const char* name, int width, int heig
 
 bool Blank(const Vsp& v, int index) {
     const uint8_t* t = v.TilePixels(index);
-    return Bytes(t, t + v.TileBytes()) == Bytes(static_cast<size_t>(v.TileBytes()), 0);
+    return std::all_of(t, t + v.TileBytes(), [](uint8_t b) { return b == 0; });
 }
 
 TEST(TileImport, CutsCellsLeftToRightTopToBottom) {

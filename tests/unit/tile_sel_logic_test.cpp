@@ -156,6 +156,31 @@ TEST(TileSelLogic, BlocksShowWholeCellsOpaqueAndTheRestBlack) {
     EXPECT_EQ(wide.Shown(8, 35), 0u) << "below the last whole row";
 }
 
+TEST(TileSelLogic, AResizedWindowRedrawsTheGridAtItsNewColumnCount) {
+    Window w(64, 64);  // 4 columns
+    const std::vector<uint32_t> colours = Rainbow(10);
+    FillTiles(w.vsp, 16, 16, colours);
+    w.sel.RefreshTileImages(-1);
+    EXPECT_EQ(w.Shown(8, 24), SwapRedBlue(colours[4]));
+    // 3 columns: tile 4 moves to row 1, column 1; the fourth column is black.
+    w.sel.clientWidth = 50;
+    EXPECT_EQ(w.Shown(8, 24), SwapRedBlue(colours[3]));
+    EXPECT_EQ(w.Shown(24, 24), SwapRedBlue(colours[4]));
+    EXPECT_EQ(w.Shown(49, 0), 0u);
+    // A single tile changed after the layout shows at its place.
+    std::memset(w.vsp.TilePixels(4), 0x21, static_cast<size_t>(w.vsp.TileBytes()));
+    w.sel.RefreshTileImages(4);
+    EXPECT_EQ(w.Shown(24, 24), 0x21212121u);
+    // The last row holds tile 9 only; its neighbours stay black.
+    EXPECT_EQ(w.Shown(8, 56), SwapRedBlue(colours[9]));
+    EXPECT_EQ(w.Shown(24, 56), 0u);
+    // Scrolled by a row: row 0 shows tiles 3 to 5.
+    w.sel.topRow = 1;
+    EXPECT_EQ(w.Shown(40, 8), SwapRedBlue(colours[5]));
+    EXPECT_EQ(w.Shown(8, 40), SwapRedBlue(colours[9]));
+    EXPECT_EQ(w.Shown(8, 56), 0u) << "past the last grid row";
+}
+
 TEST(TileSelLogic, PaletteTilesShowTheirColoursAndIndexZeroBlack) {
     Window w(64, 64);
     w.vsp.Create(16, 16);
