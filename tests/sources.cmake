@@ -16,4 +16,5 @@ list(APPEND GLK_BENCH_SOURCES
   tests/bench/bench_fixtures.cpp
   tests/bench/render_bench.cpp
   tests/bench/obstruction_bench.cpp
+  tests/bench/tileset_bench.cpp
 )

@@ -12,6 +12,9 @@ list(APPEND GLK_CORE_SOURCES
 list(APPEND GLK_WIN_SOURCES
   src/tileset/win/pix_ed.cpp
   src/tileset/win/tile_ed.cpp
+  src/tileset/win/import_image_dlg.cpp
+  src/tileset/win/tile_sel.cpp
+  src/tileset/win/vsp_anim_dlg.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/vsp_test.cpp
@@ -24,4 +27,5 @@ list(APPEND GLK_UNIT_TESTS
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/pix_ed_test.cpp
+  tests/gui/tile_sel_test.cpp
 )

@@ -398,6 +398,10 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "map save 1024x1024x6 / raw zlib deflate", "BM_MapSave", "BM_RawDeflate", 1.15);
     PrintRatio(reporter, "Obstruction Thingie, all layers of 4096x4096x6 / one read of every tile",
                "BM_ObstructionThingieAllLayers", "BM_ReadEveryTile", 2.0);
+    PrintRatio(reporter, "tile import 2048x2048 sheet of 16x16 (append) / reading the PNG alone", "BM_ImportSheet2048",
+               "BM_ReadPng2048", 3.0);
+    PrintRatio(reporter, "tileset window 1920x1080 of 16x16 tiles / 1 memcpy pass", "BM_PaintTileWindow1080p",
+               "BM_Memcpy1Pass1080p", 3.0);
     auto step = reporter.ms.find("BM_PaintStep");
     if (step != reporter.ms.end())
         printf("paint step (SetTile + dirty blocks around a 16x16 cell): %.3f ms CPU (target < 0.5 ms) %s\n", step->second,

@@ -68,6 +68,8 @@ void MainWindow::OnCommand(int id) {
     case ID_VIEW_ZOOM4: SetZoom(id - ID_VIEW_ZOOM1 + 1); return;
     case ID_EDIT_ADDLAYER: AddLayer(); return;
     case ID_EDIT_ENTITYPROPERTIES: EntityProperties(); return;
+    case ID_EDIT_VSP: tileSel.Show(instance, hwnd, &vsp); return;
+    case ID_FILE_LOADVSP: LoadVsp(); return;
     case ID_LAYEREDIT_OBSTRUCTIONS: view->SetActiveLayer(EDIT_OBSTRUCTIONS); return;
     case ID_LAYEREDIT_ZONES: view->SetActiveLayer(EDIT_ZONES); return;
     case ID_LAYEREDIT_ENTITIES: view->SetActiveLayer(EDIT_ENTITIES); return;
@@ -115,7 +117,6 @@ void MainWindow::OnCommand(int id) {
     }
     if (id >= ID_LAYEREDIT_LAYER1 && id <= ID_LAYEREDIT_LAYER6) view->SetActiveLayer(id - ID_LAYEREDIT_LAYER1);
     else if (id >= ID_LAYERVIEW_LAYER1 && id <= ID_LAYERVIEW_LAYER6) view->FlipLayer(id - ID_LAYERVIEW_LAYER1);
-    // Load VSP does nothing; the tileset window is not wired up yet.
 }
 
 bool MainWindow::NewMap() {
@@ -125,6 +126,7 @@ bool MainWindow::NewMap() {
     const NewMapResult r = NewMapFiles(map, vsp, files, dlg);
     ForgetHistory();  // and the title
     ShowNewMap(*view);
+    tileSel.TilesetReplaced();
     view->ScrollTo(0, 0);  // the scroll bars
     PostMessageA(hwnd, WM_PAINT, 0, 0);
     // Only now: a repaint while the message box is up shows the new map.
@@ -143,6 +145,7 @@ bool MainWindow::OpenMap() {
     }
     ForgetHistory();  // and the title
     ShowOpenedMap(*view);
+    tileSel.TilesetReplaced();
     view->ScrollTo(view->state.scrollX, view->state.scrollY);  // the scroll bars
     view->Paint();
     ShowMessages(r.messages);
@@ -280,4 +283,29 @@ void MainWindow::EntityProperties() {
     });
     // The dialog may have moved, changed or deleted entities.
     view->Paint();
+}
+
+bool MainWindow::LoadVsp() {
+    char path[FixedString::kCapacity] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = "VSP files\0*.vsp\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrTitle = "Load VSP";
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameA(&ofn)) return false;
+    const LoadVspResult r = LoadVspFiles(map, vsp, files, path);
+    if (r.loaded) {
+        // The map names another tileset now: saved only with the map.
+        tilesetModified = true;
+        SetTitle();
+        view->RefreshTileImages(-1);
+        tileSel.TilesetReplaced();
+        view->Paint();
+    }
+    ShowMessages(r.messages);
+    return r.loaded;
 }

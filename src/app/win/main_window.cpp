@@ -79,6 +79,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
 }
 
 void MainWindow::Shutdown() {
+    tileSel.Hide();
     view.reset();
     map.Clear();
     vsp.Release();
@@ -137,11 +138,17 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (view) view->rightTile = static_cast<int>(wParam);
         return 0;
     case WM_USER + 2:
-        if (view) view->RefreshTileImages(static_cast<int>(wParam));
-        // Tile pixels or the tile count changed: the tileset saved with the
+        // Tiles changed in the tileset window: the map shows them at once.
+        if (view && lParam != TileSel::kStrandsOnly) {
+            view->RefreshTileImages(static_cast<int>(wParam));
+            view->Paint();
+        }
+        // Unless only the images were rebuilt, the tileset saved with the
         // map differs from its file.
-        tilesetModified = true;
-        SetTitle();
+        if (lParam != TileSel::kImagesOnly) {
+            tilesetModified = true;
+            SetTitle();
+        }
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -15,6 +15,7 @@
 #include "mapview/map_view_logic.h"
 #include "mapview/win/map_view.h"
 #include "tileset/vsp.h"
+#include "tileset/win/tile_sel.h"
 
 class MainWindow : public MapViewOwner, public UnsavedChangesOwner {
 public:
@@ -33,6 +34,8 @@ public:
     HINSTANCE instance = nullptr;
     // Save Map writes 16 x 16 tilesets in the old format (Edit > Options).
     bool saveV2Vsp = false;
+    // The tileset window (Edit > VSP...), created when first shown.
+    TileSel tileSel;
     Map map;
     Vsp vsp;
     std::unique_ptr<MapView> view;
@@ -93,6 +96,9 @@ public:
     // The Edit menu's Undo and Redo greyed when there is nothing to do, the
     // chosen zoom checked.
     void UpdateMenu(HMENU menu);
+    // File > Load VSP: the chosen tileset replaces the current one and
+    // becomes the map's tileset.
+    bool LoadVsp();
 
     // Toolbar and status bar (bars.cpp).
     void CreateBars();

@@ -1,0 +1,79 @@
+#include "tileset/win/import_image_dlg.h"
+
+#include <commdlg.h>
+
+#include "core/file.h"
+#include "res/resource.h"
+
+namespace {
+
+// File names are full paths from the file dialog: longer than the other
+// fields' 254 characters.
+constexpr int kFileNameMax = MAX_PATH;
+
+}  // namespace
+
+int ImportImageDlg::Run(HINSTANCE instance, HWND owner, Vsp* tileset) {
+    vsp = tileset;
+    return DoModal(instance, owner, "IMPORTIMAGEDLG");
+}
+
+bool ImportImageDlg::InitDialog(HWND dialog) {
+    SetItemNumber(dialog, IDC_IMPORT_TILEWIDTH, 16);
+    SetItemNumber(dialog, IDC_IMPORT_TILEHEIGHT, 16);
+    SetChecked(dialog, IDC_IMPORT_PADDING, true);
+    SetChecked(dialog, IDC_IMPORT_APPEND, true);
+    SetItemText(dialog, IDC_IMPORT_FILENAME, "");
+    SendDlgItemMessageA(dialog, IDC_IMPORT_FILENAME, EM_LIMITTEXT, kFileNameMax - 1, 0);
+    return false;
+}
+
+void ImportImageDlg::Browse(HWND dialog) {
+    char name[kFileNameMax] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = dialog;
+    ofn.lpstrFilter = "PNG Images\0*.PNG\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = sizeof name;
+    ofn.lpstrTitle = "Import image as tileset";
+    ofn.Flags = OFN_EXPLORER;
+    if (GetOpenFileNameA(&ofn)) SetItemText(dialog, IDC_IMPORT_FILENAME, name);
+}
+
+void ImportImageDlg::Accept(HWND dialog) {
+    char name[kFileNameMax] = "";
+    GetDlgItemTextA(dialog, IDC_IMPORT_FILENAME, name, sizeof name);
+    const int w = GetItemNumber(dialog, IDC_IMPORT_TILEWIDTH);
+    const int h = GetItemNumber(dialog, IDC_IMPORT_TILEHEIGHT);
+    const bool padding = IsChecked(dialog, IDC_IMPORT_PADDING);
+    const bool append = IsChecked(dialog, IDC_IMPORT_APPEND);
+    if (!vsp || vsp->Bpp() != 4) {
+        MessageBoxA(dialog, Message(TileImportResult::NotTrueColour), "Off with his head!", MB_OK);
+        EndDialog(dialog, 1);
+        return;
+    }
+    if (!FileExists(name)) {
+        MessageBoxA(dialog, "The file you specified could not be found.", "gah", MB_OK);
+        return;
+    }
+    const TileImportResult result = Import(w, h, padding, append, name);
+    if (result == TileImportResult::Imported) {
+        imported = true;
+        EndDialog(dialog, 1);
+        return;
+    }
+    // Nothing was imported: the dialog stays for a correction.
+    MessageBoxA(dialog, Message(result), "Import tiles from PNG", MB_OK | MB_ICONEXCLAMATION);
+}
+
+int ImportImageDlg::DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND) return 0;
+    switch (LOWORD(wParam)) {
+    case IDC_IMPORT_BROWSE: Browse(dialog); break;
+    case IDOK: Accept(dialog); break;
+    case IDCANCEL: EndDialog(dialog, 2); break;
+    }
+    return 0;
+}

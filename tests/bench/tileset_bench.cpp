@@ -1,0 +1,147 @@
+// Speed of the tileset window's hot paths, each against the plain work it
+// cannot beat (the ratios are printed by render_bench.cpp's main):
+//   importing a 2048 x 2048 PNG sheet of 16 x 16 tiles (append) vs reading
+//   the same PNG alone;
+//   painting a 1920 x 1080 tileset window of 16 x 16 tiles vs one memcpy
+//   pass over a 1920 x 1080 x 4 buffer.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/block_painter.h"
+#include "image/png_io.h"
+#include "tileset/tile_import.h"
+#include "tileset/tile_sel_logic.h"
+#include "tileset/vsp.h"
+
+namespace {
+
+constexpr int kSheetSide = 2048;
+constexpr int kWindowWidth = 1920;
+constexpr int kWindowHeight = 1080;
+constexpr int kBlock = BlockPainter::kBlockSize;
+
+// A 2048 x 2048 sheet of 16 x 16 tiles as artists draw them: every tile a
+// few colours with shading, some with transparent corners.
+struct Sheet {
+    std::string file;
+    Sheet() {
+        file = (std::filesystem::temp_directory_path() / "gridlark-bench-sheet.png").string();
+        std::vector<uint8_t> px(static_cast<size_t>(kSheetSide) * kSheetSide * 4);
+        for (int y = 0; y < kSheetSide; ++y)
+            for (int x = 0; x < kSheetSide; ++x) {
+                uint8_t* p = &px[(static_cast<size_t>(y) * kSheetSide + x) * 4];
+                const int tile = (y / 16) * (kSheetSide / 16) + x / 16;
+                const int u = x % 16, v = y % 16;
+                p[0] = static_cast<uint8_t>(tile * 37 + u * 4);
+                p[1] = static_cast<uint8_t>(tile * 11 + v * 4);
+                p[2] = static_cast<uint8_t>(tile * 5 + (u ^ v) * 2);
+                p[3] = (tile % 3 == 0 && u + v < 4) ? 0 : 255;
+            }
+        if (!WritePng(px.data(), kSheetSide, kSheetSide, file.c_str())) std::abort();
+    }
+    ~Sheet() { std::filesystem::remove(file); }
+};
+
+Sheet& TheSheet() {
+    static Sheet sheet;
+    return sheet;
+}
+
+void BM_ImportSheet2048(benchmark::State& state) {
+    const Sheet& sheet = TheSheet();
+    for (auto _ : state) {
+        Vsp vsp;  // the default 100 tiles of 16 x 16; the sheet's 16384 follow
+        TileImport import;
+        import.vsp = &vsp;
+        if (import.Import(16, 16, false, true, sheet.file.c_str()) != TileImportResult::Imported)
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(vsp.pixels);
+    }
+}
+BENCHMARK(BM_ImportSheet2048)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPng2048(benchmark::State& state) {
+    const Sheet& sheet = TheSheet();
+    for (auto _ : state) {
+        auto png = ReadPng(sheet.file.c_str());
+        if (!png) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(png.get());
+    }
+}
+BENCHMARK(BM_ReadPng2048)->Unit(benchmark::kMillisecond);
+
+// Stands for the window: each finished block is copied into a frame of the
+// window's size, clipped as BitBlt clips it.
+struct WindowSink : BlockSink {
+    std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kWindowWidth) * kWindowHeight);
+    void ShowBlock(const uint32_t* pixels, int x, int y) override {
+        const int columns = std::min(kBlock, kWindowWidth - x), rows = std::min(kBlock, kWindowHeight - y);
+        if (columns <= 0 || rows <= 0) return;
+        for (int i = 0; i < rows; ++i)
+            std::memcpy(&frame[static_cast<size_t>(y + i) * kWindowWidth + x], pixels + i * kBlock,
+                        static_cast<size_t>(columns) * 4);
+    }
+    void GetClientSize(int& w, int& h) override {
+        w = kWindowWidth;
+        h = kWindowHeight;
+    }
+};
+
+struct TileWindow {
+    Vsp vsp;
+    TileSelLogic sel;
+    WindowSink sink;
+    BlockPainter painter{Render, this, &sink};
+    static void Render(void* self, const BlockRect& rect) {
+        auto* w = static_cast<TileWindow*>(self);
+        w->sel.RenderBlock(w->painter, rect);
+    }
+    TileWindow() {
+        // More tiles than the window shows (120 x 67 cells), each shaded.
+        vsp.Create(16, 16);
+        if (!vsp.AppendTiles(10000 - vsp.TileCount())) std::abort();
+        for (int t = 0; t < vsp.TileCount(); ++t)
+            for (int i = 0; i < 256; ++i) {
+                uint8_t* p = vsp.TilePixels(t) + i * 4;
+                p[0] = static_cast<uint8_t>(t), p[1] = static_cast<uint8_t>(i), p[2] = static_cast<uint8_t>(t >> 8);
+                p[3] = 255;
+            }
+        sel.vsp = &vsp;
+        sel.clientWidth = kWindowWidth;
+        sel.clientHeight = kWindowHeight;
+        sel.shown = true;
+        sel.topRow = 3;
+        sel.RefreshTileImages(-1);
+    }
+};
+
+void BM_PaintTileWindow1080p(benchmark::State& state) {
+    TileWindow window;
+    for (auto _ : state) {
+        window.painter.PaintAll();
+        benchmark::DoNotOptimize(window.sink.frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintTileWindow1080p)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy1Pass1080p(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(kWindowWidth) * kWindowHeight * 4;
+    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+    uint8_t pass = 0;
+    for (auto _ : state) {
+        from[0] = ++pass;
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Memcpy1Pass1080p)->Unit(benchmark::kMillisecond);
+
+}  // namespace

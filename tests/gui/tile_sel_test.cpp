@@ -1,0 +1,789 @@
+// The tileset window on the real main window: opening it from the menu,
+// picking tiles, the context menu's commands, its menu bar (save, save as in
+// three types, import through the dialog, animation strands, conversion),
+// Load VSP, and the failures that must be told rather than lost.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/win/main_window.h"
+#include "core/log.h"
+#include "gui/harness.h"
+#include "gui/pix_ed_steps.h"
+#include "image/png_io.h"
+#include "res/resource.h"
+#include "unit/test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Controls of the common file dialog: the name field (explorer combo box
+// and older plain edit) and the file type list.
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
+constexpr int kFileTypeList = 0x470;
+
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kWhite = 0xFFFFFFFF;
+
+// The first pixel of tile i as a 32-bit value (the tiles of the tests are
+// one flat colour each).
+uint32_t TileColour(const Vsp& v, int i) {
+    uint32_t p;
+    std::memcpy(&p, v.TilePixels(i), 4);
+    return p;
+}
+
+uint32_t ImageColour(const Image& image) {
+    uint32_t p = 0;
+    if (image.pixels) std::memcpy(&p, image.pixels, 4);
+    return p;
+}
+
+std::vector<uint8_t> Head(const std::string& file, size_t n) {
+    std::vector<uint8_t> b = ReadBytes(file);
+    b.resize(std::min(b.size(), n));
+    return b;
+}
+
+// Runs an action on a dialog from a thread timer, that is once the
+// dialog's own message loop runs.
+struct Deferred {
+    static inline HWND dialog = nullptr;
+    static inline std::function<void(HWND)> action;
+    static void Run(HWND dlg, std::function<void(HWND)> a) {
+        dialog = dlg;
+        action = std::move(a);
+        SetTimer(nullptr, 0, 30, Fire);
+    }
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        std::function<void(HWND)> a = std::move(action);
+        action = nullptr;
+        if (a) a(dialog);
+    }
+};
+
+bool MenuSeen = false;
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) {
+    HWND menu = FindWindowA("#32768", nullptr);
+    if (menu && IsWindowVisible(menu)) MenuSeen = true;
+    EndMenu();
+}
+
+class TileSelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = fs::current_path();
+        fs::current_path(dir.path);
+        logState = LogState();
+        ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
+        view = mw.view.get();
+        PumpMessages();
+    }
+    void TearDown() override {
+        EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
+        mw.Shutdown();
+        PumpMessages();
+        logState = LogState();
+        fs::current_path(saved);
+    }
+
+    // The main window's tileset becomes tiles of 16 x 16 in these colours;
+    // then Edit > VSP... shows it.
+    void OpenWith(const std::vector<uint32_t>& colours) {
+        Vsp& v = mw.vsp;
+        v.Create(16, 16);
+        while (v.TileCount() > static_cast<int>(colours.size())) v.DeleteTile(v.TileCount() - 1);
+        for (int k = 0; k < v.TileCount(); ++k)
+            for (int i = 0; i < 256; ++i) std::memcpy(v.TilePixels(k) + i * 4, &colours[static_cast<size_t>(k)], 4);
+        view->RefreshTileImages(-1);
+        ShowTileSel();
+    }
+    // Edit > VSP... The tileset window is a dialog window too: the driver
+    // records its first activation, which the tests do not count.
+    void ShowTileSel() {
+        Command(ID_EDIT_VSP);
+        PumpMessages();
+        driver.captions.clear();
+        driver.texts.clear();
+    }
+    void Command(int id) { SendMessageA(mw.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    void SelCommand(int id) {
+        SendMessageA(mw.tileSel.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        PumpMessages();  // the posted tile-change notices reach the map view
+    }
+    // The client point in the middle of the cell showing tile t.
+    POINT CellOf(int t) {
+        const TileSel& s = mw.tileSel;
+        const int row = t / s.Columns() - s.topRow;
+        return POINT{(t % s.Columns()) * 16 + 8, row * 16 + 8};
+    }
+    void LeftClick(POINT p) {
+        SendMessageA(mw.tileSel.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageA(mw.tileSel.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+    // A right click there; whether the context menu opened (it is closed
+    // again at once).
+    bool RightClick(POINT p) {
+        MenuSeen = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseMenu);
+        SendMessageA(mw.tileSel.hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+        KillTimer(nullptr, timer);
+        PumpMessages();
+        return MenuSeen;
+    }
+    // A context menu command on tile t.
+    void OnTile(int t, int id) {
+        ASSERT_TRUE(RightClick(CellOf(t))) << "no menu over tile " << t;
+        SelCommand(id);
+    }
+    std::vector<uint32_t> Colours() {
+        std::vector<uint32_t> c;
+        for (int i = 0; i < mw.vsp.TileCount(); ++i) c.push_back(TileColour(mw.vsp, i));
+        return c;
+    }
+    // Both caches must show the tileset as it is now.
+    void ExpectImagesMatch() {
+        const std::vector<uint32_t> now = Colours();
+        ASSERT_EQ(view->renderer.tileImages.size(), now.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(ImageColour(view->renderer.tileImages[i]), now[i]) << "map view tile " << i;
+        }
+        mw.tileSel.Paint();
+        ASSERT_EQ(mw.tileSel.tileImages.size(), now.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            EXPECT_EQ(ImageColour(mw.tileSel.tileImages[i]), now[i]) << "tileset window tile " << i;
+    }
+    // Queues: type `path` into the next file dialog, choose the file type
+    // (1-based, 0 leaves it) and press OK. The file dialog fills its type
+    // list after it was activated, so the choice waits for its loop to run.
+    void ChooseFile(const std::string& path, int type = 0) {
+        driver.Then([path, type](HWND dlg) {
+            Deferred::Run(dlg, [path, type](HWND dlg) {
+                if (type > 0) {
+                    HWND list = GetDlgItem(dlg, kFileTypeList);
+                    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(type - 1), 0);
+                    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(kFileTypeList, CBN_SELENDOK),
+                                 reinterpret_cast<LPARAM>(list));
+                }
+                SetDlgItemTextA(dlg, kFileNameCombo, path.c_str());
+                SetDlgItemTextA(dlg, kFileNameEdit, path.c_str());
+                DialogDriver::Press(dlg, IDOK);
+            });
+        });
+    }
+    void Answer(int button = IDOK) {
+        driver.Then([button](HWND dlg) { DialogDriver::Press(dlg, button); });
+    }
+    std::string File(const std::string& name) { return dir.File(name); }
+
+    TempDir dir;
+    fs::path saved;
+    DialogDriver driver;
+    MainWindow mw;
+    MapView* view = nullptr;
+};
+
+TEST_F(TileSelTest, OpensFromTheMenuAndPicksTheTileClicked) {
+    OpenWith({kRed, kGreen, kBlue, kWhite, kRed});
+    TileSel& s = mw.tileSel;
+    ASSERT_NE(s.hwnd, nullptr);
+    EXPECT_TRUE(IsWindowVisible(s.hwnd));
+    EXPECT_EQ(GetWindow(s.hwnd, GW_OWNER), mw.hwnd);
+    char caption[64] = "";
+    GetWindowTextA(s.hwnd, caption, sizeof caption);
+    EXPECT_STREQ(caption, "VSP...");
+
+    // Its menu bar and the context menu, as the resources hold them.
+    HMENU bar = GetMenu(s.hwnd);
+    ASSERT_NE(bar, nullptr);
+    char text[128];
+    const std::vector<std::pair<int, std::string>> items = {
+        {ID_VSP_SAVE, "&Save"}, {ID_VSP_SAVEAS, "Save &As..."}, {ID_VSP_IMPORT, "&Import from image..."},
+        {ID_VSP_ANIMATIONDATA, "&Animation Data..."}, {ID_VSP_RESIZE, "&Resize VSP..."},
+        {ID_VSP_CONVERT32, "&Convert to 32bpp"}};
+    for (const auto& [id, name] : items) {
+        ASSERT_GT(GetMenuStringA(bar, id, text, sizeof text, MF_BYCOMMAND), 0) << id;
+        EXPECT_EQ(text, name);
+        EXPECT_EQ((GetMenuState(bar, id, MF_BYCOMMAND) & MF_GRAYED) != 0, id == ID_VSP_RESIZE) << name;
+    }
+    HMENU context = GetSubMenu(s.contextMenu, 0);
+    ASSERT_EQ(GetMenuItemCount(context), 7);
+    const char* contextTexts[] = {"&Insert tile here\tI", "&Delete this tile\tDel", "&Copy this tile\tC",
+                                  "&Paste tile here\tP", "Paste tile here &transparently\tShift+P",
+                                  "I&nsert tile and Paste\tCtrl+P", "&Edit..."};
+    for (int i = 0; i < 7; ++i) {
+        GetMenuStringA(context, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, contextTexts[i]);
+    }
+
+    // The tiles reach the window's pixels, tile 2 blue.
+    SetWindowPos(s.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    s.Paint();
+    GdiFlush();
+    HDC dc = GetDC(s.hwnd);
+    const POINT blue = CellOf(2);
+    EXPECT_EQ(GetPixel(dc, blue.x, blue.y), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, CellOf(5).x, CellOf(5).y), RGB(0, 0, 0)) << "after the last tile";
+    ReleaseDC(s.hwnd, dc);
+
+    LeftClick(CellOf(3));
+    EXPECT_EQ(view->leftTile, 3);
+    LeftClick(CellOf(1));
+    EXPECT_EQ(view->leftTile, 1);
+    // Past the last tile, and in the strip right of the last whole column:
+    // nothing is picked and no menu opens.
+    LeftClick(CellOf(7));
+    EXPECT_EQ(view->leftTile, 1);
+    RECT client;
+    GetClientRect(s.hwnd, &client);
+    const POINT strip{s.Columns() * 16 + 1, 3};
+    if (strip.x < client.right) {
+        LeftClick(strip);
+        EXPECT_EQ(view->leftTile, 1);
+    }
+    EXPECT_FALSE(RightClick(CellOf(7)));
+    EXPECT_TRUE(RightClick(CellOf(4)));
+
+    // The close box hides it; Edit > VSP... shows it again.
+    SendMessageA(s.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(s.hwnd));
+    Command(ID_EDIT_VSP);
+    EXPECT_TRUE(IsWindowVisible(s.hwnd));
+}
+
+TEST_F(TileSelTest, ScrollingKeepsTheTopRowInRangeAndPicksFollow) {
+    OpenWith(std::vector<uint32_t>(100, kGreen));
+    TileSel& s = mw.tileSel;
+    // A client area of 200 x 64: 12 columns, 4 rows; 100 tiles make
+    // 100 / 12 + 2 = 10 scroll positions with a page of 3, so the last top
+    // row is 7.
+    RECT frame{0, 0, 200 + GetSystemMetrics(SM_CXVSCROLL), 64};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(s.hwnd, GWL_STYLE)), TRUE,
+                       static_cast<DWORD>(GetWindowLongA(s.hwnd, GWL_EXSTYLE)));
+    SetWindowPos(s.hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages();
+    ASSERT_EQ(s.clientWidth, 200);
+    ASSERT_EQ(s.clientHeight, 64);
+    EXPECT_TRUE(GetWindowLongA(s.hwnd, GWL_STYLE) & WS_VSCROLL);
+
+    SendMessageA(s.hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(s.topRow, 7);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(s.hwnd, SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 10);
+    EXPECT_EQ(si.nPage, 3u);
+    EXPECT_EQ(si.nPos, 7);
+    LeftClick(POINT{40, 20});
+    EXPECT_EQ(view->leftTile, 8 * 12 + 2);
+
+    const std::pair<WPARAM, int> steps[] = {
+        {SB_LINEUP, 6}, {SB_PAGEUP, 0}, {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 7},
+        {MAKEWPARAM(SB_THUMBTRACK, 3), 3}, {SB_ENDSCROLL, 3}, {SB_TOP, 0},
+    };
+    for (const auto& [request, row] : steps) {
+        SendMessageA(s.hwnd, WM_VSCROLL, request, 0);
+        EXPECT_EQ(s.topRow, row) << "request " << request;
+    }
+    LeftClick(POINT{40, 20});
+    EXPECT_EQ(view->leftTile, 14);
+
+    // Deleting tiles shortens the range at once: 40 tiles in 12 columns
+    // leave 2 as the last top row.
+    SendMessageA(s.hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+    for (int i = 0; i < 60; ++i) {
+        LeftClick(POINT{8, 8});
+        SelCommand(ID_TILESEL_DELETE);
+    }
+    EXPECT_EQ(mw.vsp.TileCount(), 40);
+    EXPECT_EQ(s.topRow, 2);
+    GetScrollInfo(s.hwnd, SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 5);
+}
+
+TEST_F(TileSelTest, ContextCommandsChangeTheTilesetAndBothViewsFollow) {
+    OpenWith({kRed, kGreen, kBlue, kWhite});
+    // A paste with nothing copied changes nothing.
+    OnTile(0, ID_TILESEL_PASTE);
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen, kBlue, kWhite}));
+
+    OnTile(1, ID_TILESEL_COPY);
+    OnTile(3, ID_TILESEL_PASTE);
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen, kBlue, kGreen}));
+    ExpectImagesMatch();
+
+    // Insert before the copied tile, then paste: the copied pixels, not
+    // those of the tile now at its index.
+    OnTile(1, ID_TILESEL_INSERT);
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, 0, kGreen, kBlue, kGreen}));
+    ExpectImagesMatch();
+    OnTile(0, ID_TILESEL_INSERTPASTE);
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kGreen, kRed, 0, kGreen, kBlue, kGreen}));
+    ExpectImagesMatch();
+    OnTile(3, ID_TILESEL_DELETE);
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kGreen, kRed, 0, kBlue, kGreen}));
+    ExpectImagesMatch();
+
+    // Transparent paste: only the clip's non-zero pixels land.
+    std::memset(mw.vsp.TilePixels(2) + 4, 0xAA, 4);
+    OnTile(2, ID_TILESEL_COPY);
+    OnTile(3, ID_TILESEL_PASTEKEYED);
+    const uint8_t* t = mw.vsp.TilePixels(3);
+    EXPECT_EQ(TileColour(mw.vsp, 3), kBlue);
+    EXPECT_EQ(std::vector<uint8_t>(t + 4, t + 8), std::vector<uint8_t>(4, 0xAA));
+    uint32_t mapPixel;
+    std::memcpy(&mapPixel, view->renderer.tileImages[3].pixels + 4, 4);
+    EXPECT_EQ(mapPixel, 0xAAAAAAAAu) << "the map view got the pasted pixel";
+
+    // The tile commands act on the tile under the last press only.
+    LeftClick(CellOf(9));
+    SelCommand(ID_TILESEL_DELETE);
+    EXPECT_EQ(mw.vsp.TileCount(), 5);
+}
+
+TEST_F(TileSelTest, TheTileEditorWritesBackTilesAndEveryOneIsRefreshed) {
+    OpenWith({kRed, kGreen, kBlue, kWhite});
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7") << "showing the tiles changes nothing";
+    // Opened and closed without writing: nothing is marked changed.
+    driver.Then([](HWND editor) { RunSteps(editor, {Exit}); });
+    OnTile(0, ID_TILESEL_EDIT);
+    PumpMessages();
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7");
+    driver.captions.clear();
+
+    bool mainEnabled = true;
+    HWND owner = nullptr;
+    driver.Then([&](HWND editor) {
+        mainEnabled = IsWindowEnabled(mw.hwnd) != FALSE;
+        owner = GetWindow(editor, GW_OWNER);
+        RunSteps(editor, {
+            // Tile 1: red picked from the colour field, painted at pixel
+            // (0, 0), written with "Update tile".
+            [](HWND w) {
+                Mouse(w, WM_LBUTTONDOWN, 512, 20, MK_LBUTTON);
+                Mouse(w, WM_LBUTTONUP, 512, 20, 0);
+                Mouse(w, WM_LBUTTONDOWN, 22, 22, MK_LBUTTON);
+                Mouse(w, WM_LBUTTONUP, 22, 22, 0);
+                ::Command(w, ID_TILEED_UPDATETILE);
+            },
+            // Tile 2 cleared, then ">" answered Yes: written too.
+            [](HWND w) { ::Command(w, IDC_PIXED_NEXT); },
+            [](HWND w) {
+                ::Command(w, ID_PIXED_CLEAR);
+                ::Command(w, IDC_PIXED_NEXT);
+            },
+            // Tile 3 cleared and dropped by Exit.
+            [](HWND w) {
+                ::Command(w, ID_PIXED_CLEAR);
+                ::Command(w, ID_PIXED_EXIT);
+            },
+        });
+    });
+    Answer(IDYES);  // "Woah there!"
+    OnTile(1, ID_TILESEL_EDIT);
+    EXPECT_EQ(driver.captions.at(0), "TileEd v1.0.3");
+    EXPECT_EQ(driver.captions.at(1), "Woah there!");
+    EXPECT_FALSE(mainEnabled) << "the main window must be disabled while the editor runs";
+    EXPECT_EQ(owner, mw.tileSel.hwnd);
+    EXPECT_TRUE(IsWindowEnabled(mw.hwnd));
+    // Tile 1 keeps its green beside the red pixel.
+    uint32_t second;
+    std::memcpy(&second, mw.vsp.TilePixels(1) + 4, 4);
+    EXPECT_EQ(second, kGreen);
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kRed, 0, kWhite}));
+    // Both written tiles reach the tileset window and the map view.
+    ExpectImagesMatch();
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7 *");
+}
+
+TEST_F(TileSelTest, ImportThroughTheDialogAppendsOrReplaces) {
+    OpenWith({kRed, kGreen});
+    // A 34 x 17 sheet with padding: two 16 x 16 tiles, blue and white.
+    std::vector<uint8_t> px(34 * 17 * 4, 0);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 34; ++x) std::memcpy(&px[(y * 34 + x) * 4], x < 17 ? &kBlue : &kWhite, 4);
+    ASSERT_TRUE(WritePng(px.data(), 34, 17, File("sheet.png").c_str()));
+    const std::string sheet = File("sheet.png");
+
+    bool mainEnabled = true;
+    HWND owner = nullptr;
+    driver.Then([&](HWND dlg) {
+        mainEnabled = IsWindowEnabled(mw.hwnd) != FALSE;
+        owner = GetWindow(dlg, GW_OWNER);
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_IMPORT_TILEWIDTH), "16");
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_IMPORT_TILEHEIGHT), "16");
+        EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_IMPORT_PADDING), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_IMPORT_APPEND), BST_CHECKED);
+        DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, sheet.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    SelCommand(ID_VSP_IMPORT);
+    EXPECT_EQ(driver.captions.at(0), "Import tiles from PNG");
+    EXPECT_FALSE(mainEnabled) << "the main window must be disabled while the dialog runs";
+    EXPECT_EQ(owner, mw.tileSel.hwnd);
+    EXPECT_TRUE(IsWindowEnabled(mw.hwnd));
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen, kBlue, kWhite}));
+    ExpectImagesMatch();
+
+    // Replace with 8 x 8 tiles and no padding: 4 x 2 tiles, then 100 blank.
+    driver.Then([&](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_IMPORT_TILEWIDTH, "8");
+        DialogDriver::SetText(dlg, IDC_IMPORT_TILEHEIGHT, "8");
+        DialogDriver::SetCheck(dlg, IDC_IMPORT_PADDING, false);
+        DialogDriver::SetCheck(dlg, IDC_IMPORT_APPEND, false);
+        DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, sheet.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    SelCommand(ID_VSP_IMPORT);
+    EXPECT_EQ(mw.vsp.tileWidth, 8);
+    ASSERT_EQ(mw.vsp.TileCount(), 108);
+    EXPECT_EQ(TileColour(mw.vsp, 1), kBlue);
+    EXPECT_EQ(TileColour(mw.vsp, 2), kBlue);  // x 16..23 is still blue (the gap column)
+    EXPECT_EQ(TileColour(mw.vsp, 3), kWhite);
+    EXPECT_EQ(TileColour(mw.vsp, 8), 0u);
+    ExpectImagesMatch();
+    EXPECT_EQ(view->renderer.tileImages[0].width, 8);
+}
+
+TEST_F(TileSelTest, ImportRefusalsAreToldAndChangeNothing) {
+    OpenWith({kRed, kGreen});
+    WriteBytes(File("notes.png"), {'h', 'e', 'l', 'l', 'o'});
+    std::vector<uint8_t> px(32 * 32 * 4, 0x80);
+    ASSERT_TRUE(WritePng(px.data(), 32, 32, File("sheet.png").c_str()));
+    const std::string missing = File("none.png"), text = File("notes.png"), sheet = File("sheet.png");
+
+    // All in one run of the dialog, which stays open after each refusal.
+    driver.Then([&](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, missing.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    driver.Then([&](HWND box) {  // "gah"
+        DialogDriver::Press(box, IDOK);
+        HWND dlg = GetWindow(box, GW_OWNER);
+        DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, text.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    for (const char* size : {"0", "abc", "1025"}) {
+        driver.Then([&, size](HWND box) {
+            DialogDriver::Press(box, IDOK);
+            HWND dlg = GetWindow(box, GW_OWNER);
+            DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, sheet.c_str());
+            DialogDriver::SetCheck(dlg, IDC_IMPORT_APPEND, false);
+            DialogDriver::SetText(dlg, IDC_IMPORT_TILEHEIGHT, size);
+            DialogDriver::Press(dlg, IDOK);
+        });
+    }
+    driver.Then([&](HWND box) {
+        DialogDriver::Press(box, IDOK);
+        DialogDriver::Press(GetWindow(box, GW_OWNER), IDCANCEL);
+    });
+    SelCommand(ID_VSP_IMPORT);
+    ASSERT_EQ(driver.texts.size(), 6u);
+    EXPECT_EQ(driver.texts[1], "The file you specified could not be found.");
+    EXPECT_EQ(driver.captions[1], "gah");
+    EXPECT_EQ(driver.texts[2], "The file you specified is not a PNG image that can be read.");
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(driver.texts[i], "The tile width and height must be whole numbers from 1 to 1024.") << i;
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen}));
+    EXPECT_EQ(mw.vsp.tileWidth, 16);
+
+    // A tileset of palette indices: told, and the dialog closes.
+    mw.vsp.Release();
+    mw.vsp.bpp = 1;
+    mw.vsp.pixels = new uint8_t[2 * 256]();
+    driver.Then([&](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, sheet.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    Answer(IDOK);
+    SelCommand(ID_VSP_IMPORT);
+    ASSERT_EQ(driver.texts.size(), 8u);
+    EXPECT_EQ(driver.texts[7], "Olm is an idjit and can't code the importer to work with\n8 bit images yet.");
+    EXPECT_EQ(driver.captions[7], "Off with his head!");
+    EXPECT_EQ(mw.vsp.TileCount(), 2);
+    EXPECT_EQ(mw.vsp.Bpp(), 1u);
+}
+
+TEST_F(TileSelTest, StrandsAreEditedWithStepsAndCancel) {
+    OpenWith({kRed, kGreen, kBlue});
+    mw.vsp.anims[0].reserved = 0x1234;
+    mw.vsp.anims[99] = VspAnim{4, 5, 6, 0x5678, 7};
+    bool mainEnabled = true;
+    driver.Then([&](HWND dlg) {
+        mainEnabled = IsWindowEnabled(mw.hwnd) != FALSE;
+        // A new strand shows 0, 0, 0 and Forward.
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_FIRST), "0");
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_DELAY), "0");
+        EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_VSPANIM_FORWARD), BST_CHECKED);
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_LABEL), "Strand 0");
+        auto click = [dlg](int id) { SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+
+        // Strand 0 edited, then "<": it is stored and strand 99 shows, its
+        // unknown mode with no button checked.
+        DialogDriver::SetText(dlg, IDC_VSPANIM_FIRST, "2");
+        DialogDriver::SetText(dlg, IDC_VSPANIM_DELAY, "65541");
+        click(IDC_VSPANIM_BACKANDFORTH);
+        click(IDC_VSPANIM_PREVIOUS);
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_LABEL), "Strand 99");
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_FIRST), "4");
+        for (int id : {IDC_VSPANIM_FORWARD, IDC_VSPANIM_BACKWARDS, IDC_VSPANIM_RANDOM, IDC_VSPANIM_BACKANDFORTH})
+            EXPECT_EQ(IsDlgButtonChecked(dlg, id), BST_UNCHECKED) << id;
+        // ">" from 99 stores it untouched (mode 7 kept) and wraps to 0.
+        click(IDC_VSPANIM_NEXT);
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_LABEL), "Strand 0");
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_FIRST), "2");
+        EXPECT_EQ(DialogDriver::GetText(dlg, IDC_VSPANIM_DELAY), "5");
+        EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_VSPANIM_BACKANDFORTH), BST_CHECKED);
+        // Edits of the strand shown are dropped by Cancel.
+        DialogDriver::SetText(dlg, IDC_VSPANIM_LAST, "9");
+        click(IDC_VSPANIM_RANDOM);
+        DialogDriver::Press(dlg, IDCANCEL);
+    });
+    SelCommand(ID_VSP_ANIMATIONDATA);
+    EXPECT_EQ(driver.captions.at(0), "VSP animation");
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7 *") << "strands are saved with the tileset";
+    const VspAnim& a = mw.vsp.anims[0];
+    EXPECT_EQ(a.first, 2);
+    EXPECT_EQ(a.last, 0);
+    EXPECT_EQ(a.delay, 5);
+    EXPECT_EQ(a.mode, 3);
+    EXPECT_EQ(a.reserved, 0x1234);
+    const VspAnim& b = mw.vsp.anims[99];
+    EXPECT_EQ(b.first, 4);
+    EXPECT_EQ(b.mode, 7);
+    EXPECT_EQ(b.reserved, 0x5678);
+
+    // OK stores the strand shown.
+    driver.Then([](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_VSPANIM_LAST, "-3");
+        DialogDriver::Press(dlg, IDOK);
+    });
+    SelCommand(ID_VSP_ANIMATIONDATA);
+    EXPECT_EQ(mw.vsp.anims[0].last, 0);
+    EXPECT_EQ(mw.vsp.anims[0].first, 2);
+}
+
+// Samples the middle of the strand dialog's preview from a thread timer,
+// which the dialog's own message loop runs, then cancels the dialog.
+struct PreviewSampler {
+    static inline HWND dialog = nullptr;
+    static inline DWORD end = 0;
+    static inline std::vector<COLORREF> seen;
+    static void CALLBACK Sample(HWND, UINT, UINT_PTR, DWORD) {
+        if (!dialog) return;
+        HWND preview = GetDlgItem(dialog, IDC_VSPANIM_PREVIEW);
+        RECT r;
+        GetClientRect(preview, &r);
+        HDC dc = GetDC(preview);
+        const COLORREF c = GetPixel(dc, r.right / 2, r.bottom / 2);
+        ReleaseDC(preview, dc);
+        if (seen.empty() || seen.back() != c) seen.push_back(c);
+        if (GetTickCount() > end) {
+            DialogDriver::Press(dialog, IDCANCEL);
+            dialog = nullptr;
+        }
+    }
+};
+
+TEST_F(TileSelTest, ThePreviewPlaysTheStrand) {
+    OpenWith({kRed, kGreen, kBlue});
+    PreviewSampler::seen.clear();
+    driver.Then([&](HWND dlg) {
+        SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        DialogDriver::SetText(dlg, IDC_VSPANIM_FIRST, "1");
+        DialogDriver::SetText(dlg, IDC_VSPANIM_LAST, "2");
+        DialogDriver::SetText(dlg, IDC_VSPANIM_DELAY, "5");
+        PreviewSampler::dialog = dlg;
+        PreviewSampler::end = GetTickCount() + 1500;
+    });
+    const UINT_PTR timer = SetTimer(nullptr, 0, 15, PreviewSampler::Sample);
+    SelCommand(ID_VSP_ANIMATIONDATA);
+    KillTimer(nullptr, timer);
+    // Tiles 1 and 2 in turn, every 50 ms (the first samples may come before
+    // the dialog is on the screen).
+    std::vector<COLORREF> shown;
+    for (COLORREF c : PreviewSampler::seen)
+        if (c == RGB(0, 255, 0) || c == RGB(0, 0, 255)) shown.push_back(c);
+    EXPECT_GE(shown.size(), 6u);
+    EXPECT_LE(PreviewSampler::seen.size() - shown.size(), 2u);
+}
+
+TEST_F(TileSelTest, ConvertTo32bppOnceThenTold) {
+    // An 8-bit tileset with palette entry 1 red.
+    mw.vsp.Create(16, 16);
+    mw.vsp.Release();
+    mw.vsp.bpp = 1;
+    mw.vsp.tileCount = 2;
+    mw.vsp.pixels = new uint8_t[512]();
+    std::memset(mw.vsp.TilePixels(1), 1, 256);
+    mw.vsp.palette[3] = 63;
+    ShowTileSel();
+    const uint32_t shown = ImageColour(mw.tileSel.tileImages[1]);
+    EXPECT_EQ(shown, 0xFF0000FCu);
+
+    SelCommand(ID_VSP_CONVERT32);
+    EXPECT_EQ(mw.vsp.Bpp(), 4u);
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7 *") << "the tileset saved with the map changed";
+    EXPECT_EQ(TileColour(mw.vsp, 1), 0xFF0000FCu);
+    EXPECT_EQ(driver.texts.size(), 0u);
+    Answer(IDOK);
+    SelCommand(ID_VSP_CONVERT32);
+    ASSERT_EQ(driver.texts.size(), 1u);
+    EXPECT_EQ(driver.texts[0], "VSP is already 32bpp!");
+    EXPECT_EQ(driver.captions[0], "");
+    mw.tileSel.Paint();
+    EXPECT_EQ(ImageColour(mw.tileSel.tileImages[1]), shown);
+}
+
+TEST_F(TileSelTest, SaveAsWritesEachTypeAndTellsFailures) {
+    std::vector<uint32_t> forty(40, kGreen);
+    forty[33] = kRed;
+    OpenWith(forty);
+    std::strcpy(mw.vsp.fileName, "kept.vsp");
+
+    struct Case { int type; const char* name; std::vector<uint8_t> head; };
+    const Case cases[] = {
+        {1, "old.vsp", {5, 0}},  // the old format, 32-bit tiles: version 5
+        {2, "new.vsp", {6, 0}},
+        {3, "sheet.png", {0x89, 'P', 'N', 'G'}},
+    };
+    for (const Case& c : cases) {
+        ChooseFile(File(c.name), c.type);
+        SelCommand(ID_VSP_SAVEAS);
+        EXPECT_EQ(driver.captions.back(), "Save VSP as...");
+        EXPECT_EQ(Head(File(c.name), c.head.size()), c.head) << c.name;
+    }
+    EXPECT_STREQ(mw.vsp.fileName, "kept.vsp") << "Save As keeps the tileset's name";
+    Vsp back;
+    ASSERT_TRUE(back.Load(File("old.vsp").c_str()));
+    EXPECT_EQ(back.TileCount(), 40);
+    auto png = ReadPng(File("sheet.png").c_str());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 512);
+    EXPECT_EQ(png->height, 32);
+    // Tile 33 at column 1 of the second row; the rest of that row green fill.
+    EXPECT_EQ(png->pixels[(16 * 512 + 16) * 4], 0xFF);
+    EXPECT_EQ(png->pixels[(16 * 512 + 16) * 4 + 1], 0);
+    EXPECT_EQ(png->pixels[(20 * 512 + 400) * 4 + 1], 0xFF);
+
+    // The old format with 8 x 8 tiles: nothing written, logged and told.
+    mw.vsp.Create(8, 8);
+    ChooseFile(File("small.vsp"), 1);
+    HWND boxOwner = nullptr;
+    driver.Then([&](HWND box) {
+        boxOwner = GetWindow(box, GW_OWNER);
+        DialogDriver::Press(box, IDOK);
+    });
+    SelCommand(ID_VSP_SAVEAS);
+    EXPECT_FALSE(fs::exists(File("small.vsp")));
+    EXPECT_EQ(boxOwner, mw.tileSel.hwnd);
+    EXPECT_NE(driver.texts.back().find("16x16"), std::string::npos) << driver.texts.back();
+    const std::vector<uint8_t> log = ReadBytes("gridlark.log");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("pVsp->SaveAs failed! ;_;"), std::string::npos);
+
+    // A sheet of no tiles cannot be written either.
+    while (mw.vsp.TileCount() > 0) mw.vsp.DeleteTile(0);
+    ChooseFile(File("none.png"), 3);
+    Answer(IDOK);
+    SelCommand(ID_VSP_SAVEAS);
+    EXPECT_EQ(driver.texts.back(), "The tileset has no tiles to export.");
+    EXPECT_FALSE(fs::exists(File("none.png")));
+}
+
+TEST_F(TileSelTest, SaveWritesTheCurrentFormatAndAsksForAMissingName) {
+    OpenWith({kRed, kBlue});
+    // No name yet: asked as Save As does, and remembered for the next Save.
+    ASSERT_STREQ(mw.vsp.fileName, "");
+    ChooseFile(File("named.vsp"));
+    SelCommand(ID_VSP_SAVE);
+    EXPECT_EQ(driver.captions.at(0), "Save VSP as...");
+    EXPECT_EQ(Head(File("named.vsp"), 2), (std::vector<uint8_t>{6, 0}));
+    OnTile(0, ID_TILESEL_DELETE);
+    SelCommand(ID_VSP_SAVE);
+    Vsp back;
+    ASSERT_TRUE(back.Load(File("named.vsp").c_str()));
+    EXPECT_EQ(back.TileCount(), 1);
+    EXPECT_EQ(driver.captions.size(), 1u) << "asked only once";
+
+    // A name that cannot be written is told, by a box of the tileset window.
+    const std::string nowhere = File("gone/art.vsp");
+    std::strcpy(mw.vsp.fileName, nowhere.c_str());
+    HWND boxOwner = nullptr;
+    driver.Then([&](HWND box) {
+        boxOwner = GetWindow(box, GW_OWNER);
+        DialogDriver::Press(box, IDOK);
+    });
+    SelCommand(ID_VSP_SAVE);
+    EXPECT_EQ(boxOwner, mw.tileSel.hwnd);
+    EXPECT_EQ(driver.texts.back(), "Could not write the tileset " + nowhere + ".");
+    EXPECT_TRUE(IsWindowEnabled(mw.hwnd));
+}
+
+TEST_F(TileSelTest, LoadVspReplacesTheTilesetAndTheMapSavesItUnderItsName) {
+    OpenWith({kRed});
+    fs::create_directory(dir.path / "art");
+    fs::create_directory(dir.path / "maps");
+    {
+        Vsp v;
+        v.Create(16, 16);
+        while (v.TileCount() > 3) v.DeleteTile(0);
+        std::memset(v.TilePixels(2), 0x77, 1024);
+        ASSERT_TRUE(v.Save(File("art/forest.vsp").c_str()));
+    }
+    ChooseFile(File("art/forest.vsp"));
+    Command(ID_FILE_LOADVSP);
+    EXPECT_EQ(driver.captions.at(0), "Load VSP");
+    EXPECT_EQ(mw.vsp.TileCount(), 3);
+    EXPECT_STREQ(mw.map.VspName(), "forest.vsp");
+    ExpectImagesMatch();
+
+    // The next map save writes the tileset next to the map under that name.
+    ChooseFile(File("maps/level.map"));
+    Command(ID_FILE_SAVEMAPAS);
+    EXPECT_EQ(ReadBytes(File("maps/forest.vsp")), ReadBytes(File("art/forest.vsp")));
+
+    // A file that is not a tileset is refused with the reason; nothing changes.
+    WriteBytes(File("art/bad.vsp"), {9, 0, 1, 2, 3});
+    ChooseFile(File("art/bad.vsp"));
+    Answer(IDOK);
+    Command(ID_FILE_LOADVSP);
+    EXPECT_NE(driver.texts.back().find("bad.vsp is not a tileset"), std::string::npos) << driver.texts.back();
+    EXPECT_EQ(mw.vsp.TileCount(), 3);
+    EXPECT_STREQ(mw.map.VspName(), "forest.vsp");
+}
+
+TEST_F(TileSelTest, ATilesetReplacedByTheMainWindowIsRedrawnFromFreshImages) {
+    OpenWith(std::vector<uint32_t>(100, kRed));
+    // New Map with 8 x 8 tiles: the same tile count, another size.
+    driver.Then([](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_NEWMAP_TILEWIDTH, "8");
+        DialogDriver::SetText(dlg, IDC_NEWMAP_TILEHEIGHT, "8");
+        DialogDriver::Press(dlg, IDOK);
+    });
+    Command(ID_FILE_NEWMAP);
+    PumpMessages();
+    ASSERT_EQ(mw.tileSel.tileImages.size(), 100u);
+    EXPECT_EQ(mw.tileSel.tileImages[5].width, 8);
+    EXPECT_EQ(ImageColour(mw.tileSel.tileImages[5]), 0u);
+}
+
+TEST_F(TileSelTest, ShutdownHidesAndThenRemovesTheWindow) {
+    OpenWith({kRed});
+    HWND window = mw.tileSel.hwnd;
+    mw.Shutdown();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(mw.tileSel.hwnd, nullptr);
+    EXPECT_FALSE(mw.tileSel.shown);
+}
+
+}  // namespace
