@@ -182,7 +182,9 @@ protected:
     void Answer(int button = IDOK) {
         driver.Then([button](HWND dlg) { DialogDriver::Press(dlg, button); });
     }
-    std::string File(const std::string& name) { return dir.File(name); }
+    // Full path of a file in the test folder with the system's separators: the
+    // file dialog refuses a name holding "/".
+    std::string File(const std::string& name) { return fs::path(dir.File(name)).make_preferred().string(); }
 
     TempDir dir;
     fs::path saved;
@@ -375,15 +377,17 @@ TEST_F(TileSelTest, TheTileEditorWritesBackTilesAndEveryOneIsRefreshed) {
                 Mouse(w, WM_LBUTTONUP, 22, 22, 0);
                 ::Command(w, ID_TILEED_UPDATETILE);
             },
-            // Tile 2 cleared, then ">" answered Yes: written too.
+            // Tile 2 painted at (0, 0), then ">" answered Yes: written too.
             [](HWND w) { ::Command(w, IDC_PIXED_NEXT); },
             [](HWND w) {
-                ::Command(w, ID_PIXED_CLEAR);
+                Mouse(w, WM_LBUTTONDOWN, 22, 22, MK_LBUTTON);
+                Mouse(w, WM_LBUTTONUP, 22, 22, 0);
                 ::Command(w, IDC_PIXED_NEXT);
             },
-            // Tile 3 cleared and dropped by Exit.
+            // Tile 3 painted and dropped by Exit.
             [](HWND w) {
-                ::Command(w, ID_PIXED_CLEAR);
+                Mouse(w, WM_LBUTTONDOWN, 22, 22, MK_LBUTTON);
+                Mouse(w, WM_LBUTTONUP, 22, 22, 0);
                 ::Command(w, ID_PIXED_EXIT);
             },
         });
@@ -395,13 +399,23 @@ TEST_F(TileSelTest, TheTileEditorWritesBackTilesAndEveryOneIsRefreshed) {
     EXPECT_FALSE(mainEnabled) << "the main window must be disabled while the editor runs";
     EXPECT_EQ(owner, mw.tileSel.hwnd);
     EXPECT_TRUE(IsWindowEnabled(mw.hwnd));
-    // Tile 1 keeps its green beside the red pixel.
-    uint32_t second;
-    std::memcpy(&second, mw.vsp.TilePixels(1) + 4, 4);
-    EXPECT_EQ(second, kGreen);
-    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kRed, 0, kWhite}));
+    // Tiles 1 and 2 keep their colour beside the red pixel.
+    uint32_t second[2];
+    std::memcpy(&second[0], mw.vsp.TilePixels(1) + 4, 4);
+    std::memcpy(&second[1], mw.vsp.TilePixels(2) + 4, 4);
+    EXPECT_EQ(second[0], kGreen);
+    EXPECT_EQ(second[1], kBlue);
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kRed, kRed, kWhite}));
     // Both written tiles reach the tileset window and the map view.
     ExpectImagesMatch();
+    SetWindowPos(mw.tileSel.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    mw.tileSel.Paint();
+    GdiFlush();
+    HDC dc = GetDC(mw.tileSel.hwnd);
+    const POINT cell = CellOf(2);
+    EXPECT_EQ(GetPixel(dc, cell.x - 8, cell.y - 8), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, cell.x - 7, cell.y - 8), RGB(0, 0, 255));
+    ReleaseDC(mw.tileSel.hwnd, dc);
     EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7 *");
 }
 
@@ -746,11 +760,13 @@ TEST_F(TileSelTest, LoadVspReplacesTheTilesetAndTheMapSavesItUnderItsName) {
     EXPECT_EQ(mw.vsp.TileCount(), 3);
     EXPECT_STREQ(mw.map.VspName(), "forest.vsp");
     ExpectImagesMatch();
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7 *") << "the map names another tileset";
 
     // The next map save writes the tileset next to the map under that name.
     ChooseFile(File("maps/level.map"));
     Command(ID_FILE_SAVEMAPAS);
     EXPECT_EQ(ReadBytes(File("maps/forest.vsp")), ReadBytes(File("art/forest.vsp")));
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7 - [level.map]");
 
     // A file that is not a tileset is refused with the reason; nothing changes.
     WriteBytes(File("art/bad.vsp"), {9, 0, 1, 2, 3});
