@@ -13,6 +13,7 @@
 
 #include "app/win/main_window.h"
 #include "core/log.h"
+#include "gui/dialog_checks.h"
 #include "gui/harness.h"
 #include "gui/pix_ed_steps.h"
 #include "image/png_io.h"
@@ -192,6 +193,82 @@ protected:
     MainWindow mw;
     MapView* view = nullptr;
 };
+
+INT_PTR CALLBACK PlainProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+TEST(TilesetTemplates, ImportAndStrandDialogsHoldTheirControls) {
+    struct Case {
+        const char* name;
+        const char* caption;
+        int w, h;
+        std::vector<ControlSpec> controls;
+    };
+    const Case cases[] = {
+        {"IMPORTIMAGEDLG", "Import tiles from PNG", 186, 118, {
+            {"Edit", "", IDC_IMPORT_TILEWIDTH, ES_NUMBER, 0, 7, 7, 40, 14},
+            {"Static", "pixels wide", IDC_STATIC, 0, 0, 52, 10, 60, 8},
+            {"Edit", "", IDC_IMPORT_TILEHEIGHT, 0, 0, 7, 25, 40, 14},
+            {"Static", "pixels high", IDC_STATIC, 0, 0, 52, 28, 60, 8},
+            {"Button", "&Use one pixel padding", IDC_IMPORT_PADDING, WS_TABSTOP, BS_AUTOCHECKBOX, 7, 45, 120, 10},
+            {"Button", "&Append to existing tileset", IDC_IMPORT_APPEND, WS_TABSTOP, BS_AUTOCHECKBOX, 7, 58, 120, 10},
+            {"Static", "Import from:", IDC_STATIC, 0, 0, 7, 73, 60, 8},
+            {"Edit", "", IDC_IMPORT_FILENAME, 0, 0, 7, 83, 150, 14},
+            {"Button", "...", IDC_IMPORT_BROWSE, WS_TABSTOP, BS_PUSHBUTTON, 160, 83, 19, 14},
+            {"Button", "OK", IDOK, WS_TABSTOP, BS_DEFPUSHBUTTON, 75, 101, 50, 14},
+            {"Button", "Cancel", IDCANCEL, WS_TABSTOP, BS_PUSHBUTTON, 129, 101, 50, 14},
+        }},
+        {"VSPANIMDLG", "VSP animation", 307, 101, {
+            {"Static", "First tile in sequence", IDC_STATIC, 0, 0, 7, 9, 72, 8},
+            {"Edit", "", IDC_VSPANIM_FIRST, 0, 0, 82, 7, 40, 14},
+            {"Static", "Last tile in sequence", IDC_STATIC, 0, 0, 7, 27, 72, 8},
+            {"Edit", "", IDC_VSPANIM_LAST, 0, 0, 82, 25, 40, 14},
+            {"Static", "Delay", IDC_STATIC, 0, 0, 7, 45, 72, 8},
+            {"Edit", "", IDC_VSPANIM_DELAY, 0, 0, 82, 43, 40, 14},
+            {"Button", "Animation Mode", IDC_STATIC, 0, BS_GROUPBOX, 130, 4, 80, 64},
+            {"Button", "Forward", IDC_VSPANIM_FORWARD, WS_GROUP | WS_TABSTOP, BS_AUTORADIOBUTTON, 136, 15, 68, 10},
+            {"Button", "Backwards", IDC_VSPANIM_BACKWARDS, 0, BS_AUTORADIOBUTTON, 136, 27, 68, 10},
+            {"Button", "Random", IDC_VSPANIM_RANDOM, 0, BS_AUTORADIOBUTTON, 136, 39, 68, 10},
+            {"Button", "Back and Forth", IDC_VSPANIM_BACKANDFORTH, 0, BS_AUTORADIOBUTTON, 136, 51, 68, 10},
+            {"Button", "Preview", IDC_STATIC, WS_GROUP, BS_GROUPBOX, 216, 4, 84, 64},
+            {"Static", "", IDC_VSPANIM_PREVIEW, SS_OWNERDRAW, 0, 222, 14, 72, 48},
+            {"Button", "<", IDC_VSPANIM_PREVIOUS, WS_GROUP | WS_TABSTOP, BS_PUSHBUTTON, 7, 78, 20, 14},
+            {"Static", "Strand 0", IDC_VSPANIM_LABEL, SS_CENTER, 0, 30, 81, 50, 8},
+            {"Button", ">", IDC_VSPANIM_NEXT, WS_TABSTOP, BS_PUSHBUTTON, 83, 78, 20, 14},
+            {"Button", "OK", IDOK, WS_TABSTOP, BS_DEFPUSHBUTTON, 196, 78, 50, 14},
+            {"Button", "Cancel", IDCANCEL, WS_TABSTOP, BS_PUSHBUTTON, 250, 78, 50, 14},
+        }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), c.name, nullptr, PlainProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(WindowText(dialog), c.caption);
+        ExpectDialogFrame(dialog, c.w, c.h);
+        ExpectControls(dialog, c.controls);
+        DestroyWindow(dialog);
+    }
+}
+
+TEST(TilesetTemplates, TheTilesetWindowIsASizableFrameWithAScrollBarAndItsMenu) {
+    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), "TileSelDlg", nullptr, PlainProc, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowText(window), "VSP...");
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    const DWORD want = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VSCROLL;
+    EXPECT_EQ(style & want, want) << std::hex << style;
+    EXPECT_EQ(GetWindow(window, GW_CHILD), nullptr) << "no controls";
+    // 330 x 222 dialog units, the scroll bar taken from the client area.
+    RECT size{0, 0, 330, 222};
+    MapDialogRect(window, &size);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right + GetSystemMetrics(SM_CXVSCROLL), size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
+    EXPECT_EQ(MenuTexts(GetMenu(window)),
+              (std::vector<std::string>{"&File", "&Save", "Save &As...", "&Import from image...", "&Edit",
+                                        "&Animation Data...", "&Resize VSP...", "&Convert to 32bpp"}));
+    DestroyWindow(window);
+}
 
 TEST_F(TileSelTest, OpensFromTheMenuAndPicksTheTileClicked) {
     OpenWith({kRed, kGreen, kBlue, kWhite, kRed});
