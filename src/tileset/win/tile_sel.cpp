@@ -62,6 +62,9 @@ void TileSel::Show(HINSTANCE instance_, HWND owner_, Vsp* tileset) {
     RefreshTiles(-1, false);
     // Restores a minimized window too; WM_SHOWWINDOW scrolls to the top.
     ShowWindow(hwnd, SW_SHOWNORMAL);
+    // Shown again, it comes to the front: under Wine a click on the main
+    // window can put it behind that window.
+    BringWindowToTop(hwnd);
     shown = true;
     SetTopRow(0);
     Paint();
