@@ -338,6 +338,17 @@ TEST_F(TileSelTest, OpensFromTheMenuAndPicksTheTileClicked) {
     EXPECT_TRUE(IsWindowVisible(s.hwnd));
 }
 
+TEST_F(TileSelTest, TheMainMenusKeysWorkWhileTheTilesetWindowHasTheFocus) {
+    OpenWith({kRed, kGreen});
+    SetFocus(mw.tileSel.hwnd);
+    ASSERT_EQ(GetFocus(), mw.tileSel.hwnd);
+    // "O" makes the obstructions the edited layer, as in the main window.
+    MSG key{mw.tileSel.hwnd, WM_KEYDOWN, 'O', 1, 0, {}};
+    mw.Dispatch(key);
+    PumpMessages();
+    EXPECT_EQ(view->activeLayer, EDIT_OBSTRUCTIONS);
+}
+
 TEST_F(TileSelTest, ScrollingKeepsTheTopRowInRangeAndPicksFollow) {
     OpenWith(std::vector<uint32_t>(100, kGreen));
     TileSel& s = mw.tileSel;

@@ -24,9 +24,10 @@ int MainWindow::Run(HINSTANCE inst, int showCommand) {
 }
 
 void MainWindow::Dispatch(MSG& msg) {
-    // Commands go to the window the key was meant for: the main window,
-    // which keeps the focus (the map view never takes it).
-    if (accelerators && TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) return;
+    // The main menu's keys work wherever the focus is (the main window, or
+    // the tileset window after a click on it); their commands always go to
+    // the main window.
+    if (accelerators && hwnd && TranslateAcceleratorA(hwnd, accelerators, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
 }
