@@ -74,37 +74,47 @@ void TileSelLogic::RefreshTileImage(size_t i) {
 }
 
 void TileSelLogic::PlaceInGrid(size_t i) {
+    constexpr int kSize = BlockPainter::kBlockSize;
     const int tw = TileWidth(), th = TileHeight();
     const Image& image = tileImages[i];
-    const size_t stride = static_cast<size_t>(gridColumns) * tw;
-    uint32_t* out = &gridPixels[(i / gridColumns) * th * stride + (i % gridColumns) * tw];
-    if (!image.pixels || image.width != tw || image.height != th || image.bpp != 4) {
-        for (int y = 0; y < th; ++y) std::fill_n(out + y * stride, tw, 0u);
-        return;
-    }
+    const bool usable = image.pixels && image.width == tw && image.height == th && image.bpp == 4;
+    const int64_t x0 = int64_t(i % gridColumns) * tw, y0 = int64_t(i / gridColumns) * th;
     for (int y = 0; y < th; ++y) {
-        const uint8_t* from = image.pixels + static_cast<size_t>(y) * tw * 4;
-        uint32_t* to = out + y * stride;
-        for (int x = 0; x < tw; ++x) {
-            uint32_t p;
-            std::memcpy(&p, from + x * 4, 4);
-            to[x] = SwapRedBlue(p);
+        const uint8_t* from = usable ? image.pixels + static_cast<size_t>(y) * tw * 4 : nullptr;
+        // A tile row may run across the edge of a strip.
+        for (int x = 0; x < tw;) {
+            const int64_t gx = x0 + x;
+            const int offset = static_cast<int>(gx % kSize);
+            const int n = std::min(tw - x, kSize - offset);
+            uint32_t* to = &gridPixels[static_cast<size_t>(((gx / kSize) * gridHeight + y0 + y) * kSize + offset)];
+            for (int k = 0; k < n; ++k) {
+                uint32_t p = 0;
+                if (from) std::memcpy(&p, from + (x + k) * 4, 4);
+                to[k] = SwapRedBlue(p);
+            }
+            x += n;
         }
     }
 }
 
 bool TileSelLogic::LayOutGrid() {
+    constexpr int kSize = BlockPainter::kBlockSize;
     const int columns = Columns();
     if (gridColumns == columns) return true;
     gridColumns = 0;
     gridPixels.clear();
     const int64_t count = static_cast<int64_t>(tileImages.size());
     const int64_t gridRows = (count + columns - 1) / columns;
-    const int64_t bytes = gridRows * columns * int64_t(TileWidth()) * TileHeight() * 4;
+    const int64_t strips = (int64_t(columns) * TileWidth() + kSize - 1) / kSize;
+    const int64_t height = gridRows * TileHeight();
+    const int64_t bytes = strips * height * kSize * 4;
     if (count == 0 || bytes > Image::kMaxBytes) return false;
-    // Cells after the last tile stay 0: black, as the window shows them.
+    // Cells after the last tile and the strips' width past the last column
+    // stay 0: black, as the window shows them.
     gridPixels.assign(static_cast<size_t>(bytes / 4), 0u);
     gridColumns = columns;
+    gridStrips = strips;
+    gridHeight = height;
     for (size_t i = 0; i < tileImages.size(); ++i) PlaceInGrid(i);
     return true;
 }
@@ -134,7 +144,8 @@ void TileSelLogic::RenderBlock(BlockPainter& painter, const BlockRect& rect) {
     if (ImagesStale()) RefreshTileImages(-1);
     const int rows = VisibleRows();
     const int columns = Columns(), tw = TileWidth(), th = TileHeight();
-    if (rows >= 1 && LayOutGrid()) {
+    // Blocks start at multiples of the block size, as the painter lays them.
+    if (rows >= 1 && rect.left >= 0 && rect.top >= 0 && rect.left % BlockPainter::kBlockSize == 0 && LayOutGrid()) {
         RenderFromGrid(painter, rect);
         return;
     }
@@ -155,26 +166,17 @@ void TileSelLogic::RenderBlock(BlockPainter& painter, const BlockRect& rect) {
 
 void TileSelLogic::RenderFromGrid(BlockPainter& painter, const BlockRect& rect) const {
     constexpr int kSize = BlockPainter::kBlockSize;
-    const int th = TileHeight();
-    const int64_t stride = int64_t(gridColumns) * TileWidth();
-    const int64_t gridRows = static_cast<int64_t>(gridPixels.size()) / (stride * th);
-    const int64_t shownHeight = int64_t(VisibleRows()) * th;
-    // Pixels of each block row that come from the grid; the rest is black.
-    const int64_t left = rect.left;
-    const int from = static_cast<int>(std::clamp<int64_t>(-left, 0, kSize));
-    const int to = static_cast<int>(std::clamp<int64_t>(stride - left, 0, kSize));
+    const int64_t strip = rect.left / kSize;
+    // Rows of the block that show grid rows: above the black strip below
+    // the last whole row of cells and above the end of the grid.
+    const int64_t shownHeight = int64_t(VisibleRows()) * TileHeight();
+    const int64_t firstY = int64_t(topRow) * TileHeight() + rect.top;
+    const int64_t end = std::min(shownHeight - rect.top, gridHeight - firstY);
+    const int n = strip < gridStrips ? static_cast<int>(std::clamp<int64_t>(end, 0, kSize)) : 0;
     uint32_t* surface = painter.Pixels();
-    for (int y = 0; y < kSize; ++y) {
-        uint32_t* line = surface + y * kSize;
-        const int64_t clientY = int64_t(rect.top) + y;
-        const int64_t gridRow = clientY < 0 ? -1 : int64_t(topRow) + clientY / th;
-        if (clientY >= shownHeight || gridRow < 0 || gridRow >= gridRows || from >= to) {
-            std::fill_n(line, kSize, 0u);
-            continue;
-        }
-        const uint32_t* source = &gridPixels[static_cast<size_t>((gridRow * th + clientY % th) * stride + left + from)];
-        std::fill_n(line, from, 0u);
-        std::memcpy(line + from, source, static_cast<size_t>(to - from) * 4);
-        std::fill_n(line + to, kSize - to, 0u);
-    }
+    // The strip holds the block's rows one after the other: one copy.
+    if (n > 0)
+        std::memcpy(surface, &gridPixels[static_cast<size_t>((strip * gridHeight + firstY) * kSize)],
+                    static_cast<size_t>(n) * kSize * 4);
+    std::fill(surface + n * kSize, surface + BlockPainter::kBlockPixels, 0u);
 }

@@ -83,15 +83,18 @@ private:
     void RefreshTileImage(size_t i);
     // The tile images again, laid out as the grid shows them at
     // gridColumns columns (red and blue exchanged as on the block surface,
-    // cells after the last tile black): a block is then one row copy per
-    // pixel row. Laid out when first drawn at a column count; false when
-    // there are no tiles or the grid would be too large (the images are then
-    // drawn one by one).
+    // cells after the last tile black), cut into strips one block wide:
+    // strip s holds grid pixels x = 128 s .. 128 s + 127 of every row, row
+    // after row, so a block is one copy. Laid out when first drawn at a
+    // column count; false when there are no tiles or the grid would be too
+    // large (the images are then drawn one by one).
     bool LayOutGrid();
     void PlaceInGrid(size_t i);
     void RenderFromGrid(BlockPainter& painter, const BlockRect& rect) const;
     std::vector<uint32_t> gridPixels;
     int gridColumns = 0;  // 0 while not laid out
+    int64_t gridStrips = 0;
+    int64_t gridHeight = 0;  // pixel rows of the grid
     uint32_t builtGeneration = 0;
     const Vsp* builtFor = nullptr;
 };
