@@ -1,7 +1,9 @@
 #include "bench/bench_fixtures.h"
 
+#include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -147,4 +149,19 @@ bool WriteBenchMaps(const char* dir, int width, int height, int layers) {
     }
     fputs("</map>\n", f);
     return fclose(f) == 0;
+}
+
+void FrameSink::ShowBlock(const uint32_t* pixels, int x, int y) {
+    constexpr int kBlock = BlockPainter::kBlockSize;
+    if (record) shown.emplace_back(x / kBlock, y / kBlock);
+    if (!copy) {
+        // Composition alone: the block is finished, nothing is shown.
+        benchmark::DoNotOptimize(pixels[0]);
+        return;
+    }
+    const int columns = std::min(kBlock, kViewWidth - x), rows = std::min(kBlock, kViewHeight - y);
+    if (x < 0 || y < 0 || columns <= 0 || rows <= 0) return;
+    for (int i = 0; i < rows; ++i)
+        std::memcpy(&frame[static_cast<size_t>(y + i) * kViewWidth + x], pixels + i * kBlock,
+                    static_cast<size_t>(columns) * 4);
 }

@@ -3,6 +3,10 @@
 // layer of opaque tiles and upper layers of mostly empty cells holding
 // objects with transparent parts, as level designers' maps look.
 #include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "image/block_painter.h"
 
 class Map;
 class Vsp;
@@ -16,3 +20,25 @@ bool MakeBenchMap(Map& map, int width, int height, int layers);
 // Writes DIR/bench.map + DIR/bench.vsp and the same picture for Tiled:
 // DIR/bench.tmx (base64 + zlib layers) with the tile strip DIR/tiles.png.
 bool WriteBenchMaps(const char* dir, int width, int height, int layers);
+
+// The window size the painting benchmarks measure.
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1080;
+
+// Stands for a window: each finished block is copied into a frame of the
+// window's size, clipped as BitBlt clips it. That copy stands for the
+// window's blit, work the system does after the editor has composed the
+// block, so benchmarks measure with and without it.
+struct FrameSink : BlockSink {
+    std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kViewWidth) * kViewHeight);
+    void ShowBlock(const uint32_t* pixels, int x, int y) override;
+    void GetClientSize(int& w, int& h) override {
+        w = kViewWidth;
+        h = kViewHeight;
+    }
+    // False measures composition alone, without the copy into the frame.
+    bool copy = true;
+    // Blocks shown, in block units, while `record` is set.
+    bool record = false;
+    std::vector<std::pair<int, int>> shown;
+};

@@ -6,13 +6,12 @@
 //   pass over a 1920 x 1080 x 4 buffer.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "image/block_painter.h"
 #include "image/png_io.h"
 #include "tileset/tile_import.h"
@@ -22,9 +21,6 @@
 namespace {
 
 constexpr int kSheetSide = 2048;
-constexpr int kWindowWidth = 1920;
-constexpr int kWindowHeight = 1080;
-constexpr int kBlock = BlockPainter::kBlockSize;
 
 // A 2048 x 2048 sheet of 16 x 16 tiles as artists draw them: every tile a
 // few colours with shading, some with transparent corners.
@@ -76,27 +72,10 @@ void BM_ReadPng2048(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPng2048)->Unit(benchmark::kMillisecond);
 
-// Stands for the window: each finished block is copied into a frame of the
-// window's size, clipped as BitBlt clips it.
-struct WindowSink : BlockSink {
-    std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kWindowWidth) * kWindowHeight);
-    void ShowBlock(const uint32_t* pixels, int x, int y) override {
-        const int columns = std::min(kBlock, kWindowWidth - x), rows = std::min(kBlock, kWindowHeight - y);
-        if (columns <= 0 || rows <= 0) return;
-        for (int i = 0; i < rows; ++i)
-            std::memcpy(&frame[static_cast<size_t>(y + i) * kWindowWidth + x], pixels + i * kBlock,
-                        static_cast<size_t>(columns) * 4);
-    }
-    void GetClientSize(int& w, int& h) override {
-        w = kWindowWidth;
-        h = kWindowHeight;
-    }
-};
-
 struct TileWindow {
     Vsp vsp;
     TileSelLogic sel;
-    WindowSink sink;
+    FrameSink sink;
     BlockPainter painter{Render, this, &sink};
     static void Render(void* self, const BlockRect& rect) {
         auto* w = static_cast<TileWindow*>(self);
@@ -113,35 +92,25 @@ struct TileWindow {
                 p[3] = 255;
             }
         sel.vsp = &vsp;
-        sel.clientWidth = kWindowWidth;
-        sel.clientHeight = kWindowHeight;
+        sel.clientWidth = kViewWidth;
+        sel.clientHeight = kViewHeight;
         sel.shown = true;
         sel.topRow = 3;
         sel.RefreshTileImages(-1);
     }
 };
 
+// The blocks composed alone (0) or also copied into the frame as the
+// window shows them (1).
 void BM_PaintTileWindow1080p(benchmark::State& state) {
     TileWindow window;
+    window.sink.copy = state.range(0) != 0;
     for (auto _ : state) {
         window.painter.PaintAll();
         benchmark::DoNotOptimize(window.sink.frame.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PaintTileWindow1080p)->Unit(benchmark::kMillisecond);
-
-void BM_Memcpy1Pass1080p(benchmark::State& state) {
-    const size_t bytes = static_cast<size_t>(kWindowWidth) * kWindowHeight * 4;
-    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
-    uint8_t pass = 0;
-    for (auto _ : state) {
-        from[0] = ++pass;
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Memcpy1Pass1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTileWindow1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
