@@ -29,7 +29,7 @@ struct PngSource {
 
 struct PngHeader {
     uint32_t width, height;
-    int depth, colourType;
+    int depth, colourType, interlace;
 };
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -97,29 +97,33 @@ int Sample(png_const_bytep row, uint32_t x, int depth) {
     return (row[x / 8] >> (7 - (x & 7))) & 1;
 }
 
-void ConvertRows(png_structp png, png_infop info, const PngHeader& h, uint8_t* out) {
-    png_bytepp rows = png_get_rows(png, info);
+// Turns rows as the file stores them into RGBA.
+struct RowConverter {
+    PngHeader h;
     png_colorp plte = nullptr;
     int plteCount = 0;
-    if (!png_get_PLTE(png, info, &plte, &plteCount)) plteCount = 0;
     png_bytep trans = nullptr;
     int transCount = 0;
     png_color_16p transColour = nullptr;
-    if (!png_get_tRNS(png, info, &trans, &transCount, &transColour)) {
-        trans = nullptr;
-        transCount = 0;
-        transColour = nullptr;
+
+    RowConverter(png_structp png, png_infop info, const PngHeader& header) : h(header) {
+        if (!png_get_PLTE(png, info, &plte, &plteCount)) plte = nullptr, plteCount = 0;
+        if (!png_get_tRNS(png, info, &trans, &transCount, &transColour)) {
+            trans = nullptr;
+            transCount = 0;
+            transColour = nullptr;
+        }
     }
-    const int channels = Channels(h.colourType);
-    for (uint32_t y = 0; y < h.height; ++y) {
-        png_const_bytep row = rows[y];
-        uint8_t* o = out + static_cast<size_t>(y) * h.width * 4;
+
+    void Convert(png_const_bytep row, uint8_t* o) const {
+        if (h.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
+            memcpy(o, row, static_cast<size_t>(h.width) * 4);
+            return;
+        }
+        const int channels = Channels(h.colourType);
         for (uint32_t x = 0; x < h.width; ++x, o += 4) {
             const png_const_bytep p = row + static_cast<size_t>(x) * channels;
             switch (h.colourType) {
-            case PNG_COLOR_TYPE_RGB_ALPHA:
-                memcpy(o, p, 4);
-                break;
             case PNG_COLOR_TYPE_RGB:
                 o[0] = p[0], o[1] = p[1], o[2] = p[2], o[3] = 255;
                 break;
@@ -149,18 +153,58 @@ void ConvertRows(png_structp png, png_infop info, const PngHeader& h, uint8_t* o
             }
         }
     }
-}
+};
 
-bool Decode(png_structp png, png_infop info, PngSource* src, const PngHeader* h, uint8_t* out) {
+// Where decoded rows go: bands of `rows` rows in `pixels`, each handed to
+// `fn` when full (or at the last row).
+struct BandTarget {
+    PngBandFn fn;
+    void* user;
+    int rows;
+    uint8_t* pixels;
+    bool stopped;  // fn said stop
+};
+
+// Decodes the image row by row. `raw` holds one stored row, or the whole
+// stored image when it is interlaced (its passes fill the rows in turn).
+bool Decode(png_structp png, png_infop info, PngSource* src, const PngHeader* h, size_t rawRowBytes, uint8_t* raw,
+            BandTarget* target) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, src, ReadCallback);
     png_set_sig_bytes(png, kSignatureBytes);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_read_info(png, info);
+    const bool interlaced = h->interlace != PNG_INTERLACE_NONE;
     if (png_get_image_width(png, info) != h->width || png_get_image_height(png, info) != h->height ||
         png_get_bit_depth(png, info) != h->depth || png_get_color_type(png, info) != h->colourType ||
-        !png_get_rows(png, info))
+        png_get_interlace_type(png, info) != h->interlace)
         return false;
-    ConvertRows(png, info, *h, out);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != rawRowBytes) return false;
+    if (interlaced)
+        for (int pass = 0; pass < passes; ++pass)
+            for (uint32_t y = 0; y < h->height; ++y) png_read_row(png, raw + y * rawRowBytes, nullptr);
+
+    const RowConverter convert(png, info, *h);
+    const size_t outRowBytes = static_cast<size_t>(h->width) * 4;
+    uint32_t bandTop = 0;
+    for (uint32_t y = 0; y < h->height; ++y) {
+        png_bytep row = raw;
+        if (interlaced) row += y * rawRowBytes;
+        else png_read_row(png, row, nullptr);
+        convert.Convert(row, target->pixels + (y - bandTop) * outRowBytes);
+        if (y + 1 - bandTop == static_cast<uint32_t>(target->rows) || y + 1 == h->height) {
+            if (!target->fn(target->user, static_cast<int>(h->width), static_cast<int>(h->height),
+                            static_cast<int>(bandTop), static_cast<int>(y + 1 - bandTop), target->pixels)) {
+                target->stopped = true;
+                return false;
+            }
+            bandTop = y + 1;
+        }
+    }
+    // The rest of the file too: a damaged chunk after the pixels is still
+    // a damaged file.
+    png_read_end(png, info);
     return true;
 }
 
@@ -196,48 +240,78 @@ bool Encode(png_structp png, png_infop info, PngSink* sink, int width, int heigh
 
 namespace {
 
-std::unique_ptr<PngPixels> ReadPngFile(const char* name) {
+bool ReadPngBandsFile(const char* name, int bandRows, PngBandFn band, void* user) {
     File f;
-    if (!f.OpenRead(name, true)) return nullptr;
+    if (!f.OpenRead(name, true)) return false;
     PngSource src{&f, {}, kSignatureBytes};
     f.Read(src.head, kSignatureBytes);
-    if (!f.Good() || png_sig_cmp(src.head, 0, kSignatureBytes) != 0) return nullptr;
+    if (!f.Good() || png_sig_cmp(src.head, 0, kSignatureBytes) != 0) return false;
     f.Read(src.head + kSignatureBytes, kHeaderBytes - kSignatureBytes);
-    if (!f.Good()) return nullptr;
+    if (!f.Good()) return false;
     const uint8_t* ihdr = src.head + kSignatureBytes;
-    if (BigEndian32(ihdr) != 13 || memcmp(ihdr + 4, "IHDR", 4) != 0) return nullptr;
-    PngHeader h{BigEndian32(ihdr + 8), BigEndian32(ihdr + 12), ihdr[16], ihdr[17]};
-    if (!Supported(h) || !SizeAcceptable(h, f.BytesLeft())) return nullptr;
+    if (BigEndian32(ihdr) != 13 || memcmp(ihdr + 4, "IHDR", 4) != 0) return false;
+    PngHeader h{BigEndian32(ihdr + 8), BigEndian32(ihdr + 12), ihdr[16], ihdr[17], ihdr[20]};
+    if (!Supported(h) || !SizeAcceptable(h, f.BytesLeft())) return false;
 
-    auto result = std::make_unique<PngPixels>();
-    result->width = static_cast<int32_t>(h.width);
-    result->height = static_cast<int32_t>(h.height);
-    result->pixels.resize(static_cast<size_t>(h.width) * h.height * 4);
+    // Everything is allocated before the decoder may jump out of Decode.
+    const size_t rawRowBytes = (static_cast<size_t>(h.width) * Channels(h.colourType) * h.depth + 7) / 8;
+    const uint32_t rows = std::min<uint32_t>(h.height, static_cast<uint32_t>(std::max(bandRows, 1)));
+    std::vector<uint8_t> raw(h.interlace != PNG_INTERLACE_NONE ? rawRowBytes * h.height : rawRowBytes);
+    std::vector<uint8_t> pixels(static_cast<size_t>(h.width) * 4 * rows);
+    BandTarget target{band, user, static_cast<int>(rows), pixels.data(), false};
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-    if (!png) return nullptr;
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return nullptr;
+        return false;
     }
-    bool ok = Decode(png, info, &src, &h, result->pixels.data());
+    bool ok = Decode(png, info, &src, &h, rawRowBytes, raw.data(), &target);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok) return nullptr;
-    return result;
+    return ok;
+}
+
+bool CopyBand(void* user, int width, int, int y, int count, const uint8_t* rgba) {
+    auto* out = static_cast<PngPixels*>(user);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    memcpy(out->pixels.data() + static_cast<size_t>(y) * rowBytes, rgba, rowBytes * static_cast<size_t>(count));
+    return true;
+}
+
+// The size comes with the first band; the pixels are allocated then.
+bool FirstBand(void* user, int width, int height, int y, int count, const uint8_t* rgba) {
+    auto* out = static_cast<PngPixels*>(user);
+    if (out->pixels.empty()) {
+        out->width = width;
+        out->height = height;
+        try {
+            out->pixels.resize(static_cast<size_t>(width) * height * 4);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    return CopyBand(user, width, height, y, count, rgba);
 }
 
 }  // namespace
 
-std::unique_ptr<PngPixels> ReadPng(const char* name) {
+bool ReadPngBands(const char* name, int bandRows, PngBandFn band, void* user) {
     // The size is checked before anything is allocated, but what it allows
     // may still not be had: that too is a refused file. (libpng's own
     // allocations fail through its error jump in Decode.)
     try {
-        return ReadPngFile(name);
+        return ReadPngBandsFile(name, bandRows, band, user);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return false;
     }
+}
+
+std::unique_ptr<PngPixels> ReadPng(const char* name) {
+    auto result = std::make_unique<PngPixels>();
+    // Bands of 16 rows: a small buffer, and few calls.
+    if (!ReadPngBands(name, 16, FirstBand, result.get())) return nullptr;
+    return result;
 }
 
 bool WritePng(const uint8_t* rgba, int width, int height, const char* name) {

@@ -22,6 +22,21 @@ struct PngPixels {
 // Image may be (Image::kMaxBytes) or than its data could hold.
 std::unique_ptr<PngPixels> ReadPng(const char* name);
 
+// Receives a PNG's pixels a band of rows at a time, top to bottom: rows
+// y .. y + count - 1 of a width x height picture, RGBA, each row width * 4
+// bytes, one after the other. The pixels are valid during the call only.
+// False stops the reading.
+using PngBandFn = bool (*)(void* user, int width, int height, int y, int count, const uint8_t* rgba);
+
+// Reads the file as ReadPng does but hands its pixels over in bands of
+// `bandRows` rows (the last may be shorter; at least 1), so that a caller
+// that cuts the picture up never holds all of it. False when ReadPng would
+// refuse the file or the receiver stopped. A file damaged past its header
+// may have handed over some bands before it is refused: a receiver that
+// must not act on a refused file keeps what it gets until the call returns
+// true.
+bool ReadPngBands(const char* name, int bandRows, PngBandFn band, void* user);
+
 // Writes width x height RGBA pixels. False when the size is empty or too
 // large, or when encoding or writing failed; an existing file of that name
 // is then left as it was.

@@ -54,37 +54,42 @@ Image Vsp::TileImage(int index) const {
     return Image(TilePixels(index), tileWidth, tileHeight, bpp, palette);
 }
 
-void Vsp::InsertTile(int index) {
-    index = std::clamp(index, 0, tileCount);
-    const size_t tileBytes = static_cast<size_t>(TileBytes());
-    if (static_cast<int64_t>(tileCount + 1) * static_cast<int64_t>(tileBytes) > kMaxBytes) return;
-    uint8_t* fresh = new (std::nothrow) uint8_t[(tileCount + 1) * tileBytes]();
-    if (!fresh) return;
-    if (pixels) {
-        memcpy(fresh, pixels, index * tileBytes);
-        memcpy(fresh + (index + 1) * tileBytes, pixels + index * tileBytes, (tileCount - index) * tileBytes);
-    }
-    delete[] pixels;
-    pixels = fresh;
-    ++tileCount;
-    ++generation;
-}
+void Vsp::InsertTile(int index) { InsertTiles(index, 1); }
 
-bool Vsp::AppendTiles(int count) {
+bool Vsp::AppendTiles(int count) { return InsertTiles(tileCount, count); }
+
+bool Vsp::InsertTiles(int index, int count) {
     if (count < 0) return false;
     const int64_t tileBytes = TileBytes();
     const int64_t total = (static_cast<int64_t>(tileCount) + count) * tileBytes;
     if (total > kMaxBytes) return false;
     if (count == 0) return true;
+    index = std::clamp(index, 0, tileCount);
     uint8_t* fresh = new (std::nothrow) uint8_t[static_cast<size_t>(total)];
     if (!fresh) return false;
-    const size_t kept = static_cast<size_t>(tileCount) * static_cast<size_t>(tileBytes);
-    if (pixels) memcpy(fresh, pixels, kept);
-    else memset(fresh, 0, kept);
-    memset(fresh + kept, 0, static_cast<size_t>(total) - kept);
+    const size_t before = static_cast<size_t>(index) * static_cast<size_t>(tileBytes);
+    const size_t added = static_cast<size_t>(count) * static_cast<size_t>(tileBytes);
+    const size_t after = static_cast<size_t>(tileCount - index) * static_cast<size_t>(tileBytes);
+    if (pixels) {
+        memcpy(fresh, pixels, before);
+        memcpy(fresh + before + added, pixels + before, after);
+    } else {
+        memset(fresh, 0, before);
+        memset(fresh + before + added, 0, after);
+    }
+    memset(fresh + before, 0, added);
     delete[] pixels;
     pixels = fresh;
     tileCount += count;
+    ++generation;
+    return true;
+}
+
+bool Vsp::AdoptTiles(uint8_t* tiles, int count) {
+    if (!tiles || count < 0 || static_cast<int64_t>(count) * TileBytes() > kMaxBytes) return false;
+    delete[] pixels;
+    pixels = tiles;
+    tileCount = count;
     ++generation;
     return true;
 }

@@ -110,6 +110,13 @@ public:
     // Appends `count` blank tiles with one reallocation. False, nothing
     // changed, when the tileset would pass kMaxBytes or memory is short.
     bool AppendTiles(int count);
+    // Inserts `count` blank tiles at index (clamped into 0..tileCount) with
+    // one reallocation. False, nothing changed, as for AppendTiles.
+    bool InsertTiles(int index, int count);
+    // Takes over `tiles` (allocated with new[]) as the tile buffer: `count`
+    // tiles of the current size and depth. False, nothing taken, when that
+    // would pass kMaxBytes.
+    bool AdoptTiles(uint8_t* tiles, int count);
     // Removes tile index; an index outside the tiles does nothing.
     void DeleteTile(int index);
     void CopyTile(TileClip& clip, int index) const;

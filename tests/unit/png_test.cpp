@@ -367,4 +367,81 @@ TEST(PngSuiteTest, HandCheckedPixels) {
     }
 }
 
+
+// Reassembles a picture from its bands, checking that they come top to
+// bottom, each of the asked size but the last.
+struct Bands {
+    int bandRows = 0;
+    int stopAfter = -1;  // stop after this many bands (-1: never)
+    int count = 0;
+    int width = 0, height = 0, nextY = 0;
+    bool wellFormed = true;
+    std::vector<uint8_t> pixels;
+
+    static bool Take(void* self, int width, int height, int y, int rows, const uint8_t* rgba) {
+        auto& b = *static_cast<Bands*>(self);
+        if (b.count == 0) b.width = width, b.height = height;
+        const bool last = y + rows == height;
+        if (width != b.width || height != b.height || y != b.nextY || rows < 1 || (!last && rows != b.bandRows))
+            b.wellFormed = false;
+        b.pixels.insert(b.pixels.end(), rgba, rgba + static_cast<size_t>(width) * rows * 4);
+        b.nextY = y + rows;
+        ++b.count;
+        return b.count != b.stopAfter;
+    }
+};
+
+TEST(PngSuiteTest, BandsOfAnySizeReassembleToThePicture) {
+    std::filesystem::path suite = std::filesystem::path(GLK_SOURCE_DIR) / "deps" / "pngsuite";
+    if (!std::filesystem::is_directory(suite)) GTEST_SKIP() << "PngSuite not installed (scripts/install-deps)";
+    int interlaced = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(suite)) {
+        if (entry.path().extension() != ".png") continue;
+        const std::string path = entry.path().string();
+        auto whole = ReadPng(path.c_str());
+        if (!whole) continue;
+        if (ReadBytes(path).at(28) == 1) ++interlaced;  // IHDR's interlace method
+        for (int rows : {1, 7, 100000}) {
+            SCOPED_TRACE(path + " in bands of " + std::to_string(rows));
+            Bands b;
+            b.bandRows = rows;
+            ASSERT_TRUE(ReadPngBands(path.c_str(), rows, Bands::Take, &b));
+            EXPECT_TRUE(b.wellFormed);
+            EXPECT_EQ(b.nextY, whole->height);
+            EXPECT_EQ(b.pixels, whole->pixels);
+        }
+    }
+    EXPECT_GT(interlaced, 5);
+}
+
+TEST_F(PngTest, BandsStopWhenTheReceiverSaysSoOrTheDataRunsOut) {
+    // Rows of noise, so the compressed data runs through the whole file.
+    PngSpec spec{64, 256, 8, 6, {}};
+    uint32_t seed = 12345;
+    for (int y = 0; y < 256; ++y) {
+        std::vector<uint8_t> row(64 * 4);
+        for (uint8_t& v : row) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        spec.rows.push_back(row);
+    }
+    const std::vector<uint8_t> bytes = MakePng(spec);
+    const std::string name = dir.File("noise.png");
+    WriteBytes(name, bytes);
+
+    Bands stopped;
+    stopped.bandRows = 16;
+    stopped.stopAfter = 3;
+    EXPECT_FALSE(ReadPngBands(name.c_str(), 16, Bands::Take, &stopped));
+    EXPECT_EQ(stopped.count, 3);
+
+    // Cut in the middle of the pixel data: the first bands arrive, then the
+    // read fails, as ReadPng does.
+    WriteBytes(name, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 3 / 4)));
+    Bands cut;
+    cut.bandRows = 16;
+    EXPECT_FALSE(ReadPngBands(name.c_str(), 16, Bands::Take, &cut));
+    EXPECT_GT(cut.count, 0);
+    EXPECT_LT(cut.nextY, 256);
+    EXPECT_FALSE(ReadPng(name.c_str()));
+}
+
 }  // namespace

@@ -127,7 +127,24 @@ TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
         uint8_t bpp;
         TileImportResult result;
     };
+    // A sheet whose pixel data ends early: its first rows of cells are read
+    // before the end shows, and must not reach the tileset.
+    // (Noise, so the compressed data runs through the whole file.)
+    Bytes noise(64 * 256 * 4);
+    uint32_t seed = 99;
+    for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string full = dir.File("noise.png");
+    ASSERT_TRUE(WritePng(noise.data(), 64, 256, full.c_str()));
+    const Bytes fullBytes = ReadBytes(full);
+    const std::string cut = dir.File("cut.png");
+    WriteBytes(cut, Bytes(fullBytes.begin(), fullBytes.begin() + static_cast<long>(fullBytes.size() * 3 / 4)));
+    int bandsBeforeTheEnd = 0;
+    ASSERT_FALSE(ReadPngBands(cut.c_str(), 16, [](void* n, int, int, int, int, const uint8_t*) { return ++*static_cast<int*>(n), true; },
+                              &bandsBeforeTheEnd));
+    ASSERT_GT(bandsBeforeTheEnd, 2);
     const Case cases[] = {
+        {"sheet cut short, replace", 16, 16, false, cut, 4, TileImportResult::NotPng},
+        {"sheet cut short, append", 16, 16, true, cut, 4, TileImportResult::NotPng},
         {"text file, replace", 16, 16, false, text, 4, TileImportResult::NotPng},
         {"text file, append", 16, 16, true, text, 4, TileImportResult::NotPng},
         {"missing file", 16, 16, false, dir.File("none.png"), 4, TileImportResult::NotPng},
