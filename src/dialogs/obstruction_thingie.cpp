@@ -45,24 +45,27 @@ int ObstructionThingieFields::Apply(Map& map, uint8_t obstruct, uint8_t between,
     const uint8_t value = obstruct == 1 ? 1 : 0;
     const uint8_t wanted = between ? 1 : 0;  // the "in range" answer that changes a cell
 
-    // Row by row, so the row's answers stay in the cache while every layer
-    // is read.
-    std::vector<uint8_t> inRange(width);
+    // A run of cells at a time, small enough that its answers stay in the
+    // cache while every layer is read, long enough that each layer is read
+    // in one long stretch.
+    constexpr size_t kRun = 32768;
+    std::vector<uint8_t> inRange(std::min(cells, kRun));
     uint8_t* obstruction = map.obstruction.data();
     int changed = 0;
-    for (size_t row = 0; row < cells; row += width) {
-        std::fill(inRange.begin(), inRange.end(), uint8_t{0});
+    for (size_t start = 0; start < cells; start += kRun) {
+        const size_t n = std::min(kRun, cells - start);
+        std::fill(inRange.begin(), inRange.begin() + static_cast<ptrdiff_t>(n), uint8_t{0});
         if (!empty) {
             for (const uint32_t* grid : grids) {
-                const uint32_t* tiles = grid + row;
-                for (size_t x = 0; x < width; ++x) inRange[x] |= static_cast<uint8_t>(tiles[x] - base <= span);
+                const uint32_t* tiles = grid + start;
+                for (size_t i = 0; i < n; ++i) inRange[i] |= static_cast<uint8_t>(tiles[i] - base <= span);
             }
         }
-        uint8_t* cell = obstruction + row;
-        for (size_t x = 0; x < width; ++x) {
-            const bool change = inRange[x] == wanted;
-            changed += change && cell[x] != value;
-            cell[x] = change ? value : cell[x];
+        uint8_t* cell = obstruction + start;
+        for (size_t i = 0; i < n; ++i) {
+            const bool change = inRange[i] == wanted;
+            changed += change && cell[i] != value;
+            cell[i] = change ? value : cell[i];
         }
     }
     return changed;

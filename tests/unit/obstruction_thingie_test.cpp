@@ -104,7 +104,10 @@ void Reference(Map& map, uint8_t obstruct, uint8_t between, int32_t low, int32_t
 TEST(ObstructionThingie, AgreesWithTheCellByCellRuleOnRandomMaps) {
     std::mt19937 random(9);
     for (int round = 0; round < 200; ++round) {
-        const int w = 1 + static_cast<int>(random() % 40), h = 1 + static_cast<int>(random() % 9);
+        // Now and then a map of tens of thousands of cells, which is worked
+        // through in several runs.
+        const bool big = round % 20 == 0;
+        const int w = 1 + static_cast<int>(random() % (big ? 400 : 40)), h = 1 + static_cast<int>(random() % (big ? 300 : 9));
         const int layers = 1 + static_cast<int>(random() % 6);
         std::vector<std::vector<uint32_t>> tiles(static_cast<size_t>(layers));
         for (auto& grid : tiles)
