@@ -5,25 +5,30 @@
 //
 //   glk_monkey SECONDS SEED WORKDIR
 //
-// After every action the main window must answer a message within 5 s. At
-// the end the map is saved as WORKDIR\final.map through Save Map As and the
-// editor closed. Exit 0 when all went well; otherwise the reason is printed.
+// After every action the main window must answer a message within 5 s, and
+// the editor's log (WORKDIR\gridlark.log, the editor runs there) must hold no
+// out-of-range line the editor caused itself. At the end the map is saved as
+// WORKDIR\final.map through Save Map As and the editor closed. Exit 0 when
+// all went well; otherwise the reason is printed.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "res/resource.h"
 
 namespace {
 
 constexpr UINT kFirstCommand = 40001;  // the editor's menu commands
 constexpr UINT kLastCommand = 40099;
-constexpr UINT kExitCommand = 40005;   // File > Exit ends the run: never sent
-constexpr UINT kSaveAsCommand = 40004;
+constexpr UINT kExitCommand = ID_FILE_EXIT;  // ends the run: never sent
+constexpr UINT kSaveAsCommand = ID_FILE_SAVEMAPAS;
 constexpr DWORD kAnswerMs = 5000;
 
 std::mt19937 rng;
@@ -66,6 +71,61 @@ BOOL CALLBACK FindEditor(HWND w, LPARAM) {
         return FALSE;
     }
     return TRUE;
+}
+
+// The editor logs an out-of-range line when a layer command names a layer
+// the map lacks, and when it draws a cell whose tile the tileset lacks. The
+// first is right after a layer key or command; the second once a map or a
+// tileset has been read from a file, whose tiles may lie beyond its tileset.
+// Any other such line means the editor itself went out of range.
+struct LogWatch {
+    long read = 0;  // bytes of the log checked so far
+    // Actions that sent a layer command, not yet answered by a line. A
+    // command is handled some time after it is posted, so a line may come a
+    // few actions later; a command older than kLayerWindow actions has been
+    // handled without one.
+    std::deque<long> layerCommands;
+    static constexpr long kLayerWindow = 50;
+    bool fileRead = false;  // a file dialog was given a file name
+    long layerLines = 0, tileLines = 0;
+} logWatch;
+
+void LayerCommandSent() { logWatch.layerCommands.push_back(actions); }
+
+void CheckLogLine(const std::string& line) {
+    if (line.rfind("SetActiveLayer: layer index out of bounds", 0) == 0 ||
+        line.rfind("FlipLayer: layer index out of bounds", 0) == 0) {
+        auto& sent = logWatch.layerCommands;
+        while (!sent.empty() && actions - sent.front() > LogWatch::kLayerWindow) sent.pop_front();
+        if (sent.empty()) Fail(("the log says \"" + line + "\" with no layer command before it").c_str());
+        sent.pop_front();
+        ++logWatch.layerLines;
+    } else if (line.find("out of bounds") != std::string::npos) {
+        if (line != "tile out of bounds! :o" || !logWatch.fileRead)
+            Fail(("the log says \"" + line + "\" with no file read before it").c_str());
+        ++logWatch.tileLines;
+    }
+}
+
+// Checks the lines the editor has logged since the last call.
+void CheckLog() {
+    FILE* f = fopen((work + "\\gridlark.log").c_str(), "rb");
+    if (!f) return;
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    if (size < logWatch.read) logWatch.read = 0;  // a new log
+    fseek(f, logWatch.read, SEEK_SET);
+    std::string text(static_cast<size_t>(size - logWatch.read), '\0');
+    text.resize(fread(text.data(), 1, text.size(), f));
+    fclose(f);
+    // Only whole lines; a line being written waits for the next call.
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        CheckLogLine(line);
+    }
+    logWatch.read += static_cast<long>(start);
 }
 
 // The editor must be alive and answer within 5 s.
@@ -160,6 +220,7 @@ void AnswerDialog(HWND dlg) {
         }
         TypeFileName(dlg, RandomFileName());
         Press(dlg, IDOK);
+        logWatch.fileRead = true;
         return;
     }
     // A dialog with a menu (the tile and sprite editors) gets one of its
@@ -264,6 +325,8 @@ void Command() {
     while (id == kExitCommand);
     ++tally.commands;
     Trace("command " + std::to_string(id));
+    if ((id >= ID_LAYEREDIT_LAYER1 && id <= ID_LAYEREDIT_LAYER6) || (id >= ID_LAYERVIEW_LAYER1 && id <= ID_LAYERVIEW_LAYER6))
+        LayerCommandSent();
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
@@ -277,6 +340,7 @@ void Key() {
     bool shift = Chance(25), control = Chance(15) && vk != 'O';  // Ctrl+O opens a dialog; Commands do that too
     ++tally.keys;
     Trace("key " + std::to_string(vk) + (shift ? " shift" : "") + (control ? " ctrl" : ""));
+    if (vk >= '1' && vk <= '6' && !control) LayerCommandSent();  // edit layer N, with Shift view layer N
     SetForegroundWindow(editor);
     std::vector<INPUT> in;
     auto add = [&](WORD k, bool up) {
@@ -397,11 +461,13 @@ int main(int argc, char** argv) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < seconds * 1000) {
         Settle();
+        CheckLog();
         OneAction();
         ++actions;
         Sleep(2);
     }
     Settle();
+    CheckLog();
     if (!SaveFinal()) Fail("the final Save Map As did not write final.map");
     Settle();
 
@@ -409,12 +475,21 @@ int main(int argc, char** argv) {
            "%ld menu commands, %ld keys, %ld dialogs answered (%ld file dialogs)\n",
            actions, static_cast<unsigned long>((GetTickCount() - start) / 1000), tally.clicks, tally.drags,
            tally.wheels, tally.scrolls, tally.commands, tally.keys, tally.dialogs, tally.fileDialogs);
+    printf("monkey: out-of-range log lines: %ld after layer commands for missing layers, %ld tile lines after files "
+           "were read; none caused by the editor\n",
+           logWatch.layerLines, logWatch.tileLines);
 
-    // Close: any "save changes?" gets No.
+    // Close: any "save changes?" gets No, other message boxes OK, and a
+    // window that takes neither (the editors with a menu) its close box.
+    // Up to 30 s, as Wine on a busy machine may take a while.
     PostMessageA(editor, WM_CLOSE, 0, 0);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
         if (WaitForSingleObject(editorProcess, 100) == WAIT_OBJECT_0) break;
-        if (HWND dlg = OpenDialog()) Press(dlg, GetDlgItem(dlg, IDNO) ? IDNO : IDOK);
+        if (HWND dlg = OpenDialog()) {
+            if (GetDlgItem(dlg, IDNO)) Press(dlg, IDNO);
+            else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
+            else PostMessageA(dlg, WM_CLOSE, 0, 0);
+        }
     }
     DWORD code = 0;
     if (WaitForSingleObject(editorProcess, 0) != WAIT_OBJECT_0) Fail("the editor did not close");
