@@ -1,4 +1,5 @@
-# Document core: file stream, alias table, fixed string, logging, run-length codecs, maps.
+# Document core: file stream, alias table, fixed string, logging, run-length codecs, maps,
+# and how dialogs read their fields.
 list(APPEND GLK_CORE_SOURCES
   src/core/file.cpp
   src/core/fixed_string.cpp
@@ -9,7 +10,10 @@ list(APPEND GLK_CORE_SOURCES
   src/core/map_format.cpp
   src/core/base64.cpp
   src/core/rle.cpp
+  src/core/dialog_fields.cpp
 )
+# The base of every dialog, shared by the window code of every folder.
+list(APPEND GLK_WIN_SOURCES src/core/win/dialog.cpp)
 # Where File meets the platform's file names.
 if(WIN32)
   list(APPEND GLK_CORE_SOURCES src/core/win/file_platform.cpp)

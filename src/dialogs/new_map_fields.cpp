@@ -1,8 +1,8 @@
 #include "dialogs/new_map_fields.h"
 
+#include "core/dialog_fields.h"
 #include "core/format_text.h"
 #include "core/map.h"
-#include "dialogs/dialog_fields.h"
 
 void NewMapFields::ReadFields(const char* tileWidthText, const char* tileHeightText, const char* mapWidthText,
                               const char* mapHeightText, const char* vspFileNameText) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/dialog_fields.h"
 #include "core/map.h"
-#include "dialogs/dialog_fields.h"
 
 void ObstructionThingieFields::Read(bool obstructChecked, bool exceptChecked, const char* lowText,
                                     const char* highText) {

@@ -1,6 +1,5 @@
 # dialogs
 list(APPEND GLK_CORE_SOURCES
-  src/dialogs/dialog_fields.cpp
   src/dialogs/entity_fields.cpp
   src/dialogs/new_map_fields.cpp
   src/dialogs/map_properties_fields.cpp
@@ -9,7 +8,6 @@ list(APPEND GLK_CORE_SOURCES
   src/dialogs/obstruction_thingie.cpp
 )
 list(APPEND GLK_WIN_SOURCES
-  src/dialogs/win/dialog.cpp
   src/dialogs/win/ent_dlg.cpp
   src/dialogs/win/new_map_dlg.cpp
   src/dialogs/win/map_dlg.cpp

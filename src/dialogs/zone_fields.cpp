@@ -1,7 +1,7 @@
 #include "dialogs/zone_fields.h"
 
+#include "core/dialog_fields.h"
 #include "core/format_text.h"
-#include "dialogs/dialog_fields.h"
 
 void ZoneFields::Load() { map->GetZoneInfo(zone, zoneIndex); }
 

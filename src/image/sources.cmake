@@ -9,6 +9,7 @@ list(APPEND GLK_CORE_SOURCES
 list(APPEND GLK_WIN_SOURCES
   src/image/win/dib_surface.cpp
   src/image/win/window_block_painter.cpp
+  src/image/win/pix_ed.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/image_test.cpp

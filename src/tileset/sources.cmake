@@ -10,7 +10,6 @@ list(APPEND GLK_CORE_SOURCES
   src/tileset/vsp_anim_fields.cpp
 )
 list(APPEND GLK_WIN_SOURCES
-  src/tileset/win/pix_ed.cpp
   src/tileset/win/tile_ed.cpp
   src/tileset/win/import_image_dlg.cpp
   src/tileset/win/tile_sel.cpp

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/win/config_dlg.h"
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "dialogs/win/new_map_dlg.h"
 #include "gui/dialog_checks.h"
 #include "gui/harness.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "dialogs/dialog_fields.h"
+#include "core/dialog_fields.h"
 #include "dialogs/new_map_fields.h"
 
 namespace {

@@ -4,7 +4,7 @@
 //
 //   ConfigDlg dlg;
 //   dlg.Run(instance, hwnd, &saveV2Vsp);   // OK stores the check box, Cancel not
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 
 class ConfigDlg : public Dialog {
 public:

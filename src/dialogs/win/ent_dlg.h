@@ -6,8 +6,8 @@
 //
 //   EntDlg dlg;
 //   dlg.Run(instance, owner, map, index);   // the map holds what was stored
+#include "core/win/dialog.h"
 #include "dialogs/entity_fields.h"
-#include "dialogs/win/dialog.h"
 
 class EntDlg : public Dialog, public EntityFields {
 public:

@@ -5,8 +5,8 @@
 //
 //   LayerDlg dlg;
 //   dlg.Run(instance, hwnd, &map, view.activeLayer);
+#include "core/win/dialog.h"
 #include "dialogs/layer_fields.h"
-#include "dialogs/win/dialog.h"
 
 class LayerDlg : public Dialog, public LayerFields {
 public:

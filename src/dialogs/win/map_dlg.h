@@ -6,8 +6,8 @@
 //   MapDlg dlg;
 //   dlg.Run(instance, hwnd, &map);
 //   if (dlg.resized) re-clamp the view's scroll position; repaint the view
+#include "core/win/dialog.h"
 #include "dialogs/map_properties_fields.h"
-#include "dialogs/win/dialog.h"
 
 class MapDlg : public Dialog, public MapPropertiesFields {
 public:

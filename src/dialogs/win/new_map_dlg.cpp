@@ -1,6 +1,6 @@
 #include "dialogs/win/new_map_dlg.h"
 
-#include "dialogs/dialog_fields.h"
+#include "core/dialog_fields.h"
 #include "res/resource.h"
 
 bool NewMapDlg::Run(HINSTANCE instance, HWND parent) {

@@ -9,7 +9,7 @@
 //       map.Resize(dlg.mapWidth, dlg.mapHeight);
 //       if (dlg.loadVsp) vsp.Load(dlg.vspFileName); else vsp.Create(dlg.tileWidth, dlg.tileHeight);
 //   }
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "dialogs/new_map_fields.h"
 
 class NewMapDlg : public Dialog, public NewMapFields {

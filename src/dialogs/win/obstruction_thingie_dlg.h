@@ -7,8 +7,8 @@
 //   ObstructionThingieDlg dlg;
 //   dlg.Run(instance, hwnd, &map);
 //   if (dlg.changed) repaint the view
+#include "core/win/dialog.h"
 #include "dialogs/obstruction_thingie.h"
-#include "dialogs/win/dialog.h"
 
 class ObstructionThingieDlg : public Dialog, public ObstructionThingieFields {
 public:

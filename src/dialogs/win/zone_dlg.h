@@ -6,7 +6,7 @@
 //
 //   ZoneDlg dlg;
 //   dlg.Run(instance, hwnd, view.currentZone, &map);
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "dialogs/zone_fields.h"
 
 class ZoneDlg : public Dialog, public ZoneFields {

@@ -6,8 +6,8 @@
 //
 // Unsaved work (a changed frame or set) is not dropped silently: Exit, the
 // close box, New and Open ask "Save changes to the sprite set?" first.
+#include "image/win/pix_ed.h"
 #include "sprite/sprite_editor.h"
-#include "tileset/win/pix_ed.h"
 
 class CHRed : public PixEd, public SpriteEditor {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // CHRpropdlg: the sprite properties dialog (template "CHRpropdlg"): the
 // set's hotspot rectangle and its description.
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "sprite/chr_properties.h"
 
 class CHRpropdlg : public Dialog {

@@ -3,7 +3,7 @@
 // "ImportCHRDlg"): frame size, count and frames per row, append or replace,
 // padding, and the PNG sheet. A sheet that cannot be read, or a frame side
 // beyond the limit, is refused with a message and the dialog stays open.
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "sprite/chr_import.h"
 
 class ImportCHRDlg : public Dialog {

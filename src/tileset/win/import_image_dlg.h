@@ -5,7 +5,7 @@
 // file, a file that is not a readable PNG, a tile size outside 1..1024 when
 // replacing) says why and keeps the dialog open for correction; a tileset
 // of palette indices is refused and the dialog closes.
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "tileset/tile_import.h"
 
 class ImportImageDlg : public Dialog, public TileImport {

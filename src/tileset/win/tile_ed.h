@@ -10,8 +10,8 @@
 // Changes reach the tileset only through "Update tile", "&Update VSP and
 // Exit" and Yes to "Woah there!" when moving with "<" or ">"; closing the
 // editor drops the rest without asking.
+#include "image/win/pix_ed.h"
 #include "tileset/tile_editor.h"
-#include "tileset/win/pix_ed.h"
 
 class TileEd : public PixEd, public TileEditor {
 public:

@@ -4,7 +4,7 @@
 // step through all 100, OK to store, Cancel to drop the edits of the strand
 // shown. The logic is VspAnimFields'. The "Preview" box plays the strand as
 // typed with the tileset's tiles, at its delay and in its mode.
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "tileset/vsp_anim_fields.h"
 
 class VspAnimDlg : public Dialog, public VspAnimFields {

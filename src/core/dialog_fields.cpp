@@ -1,4 +1,4 @@
-#include "dialogs/dialog_fields.h"
+#include "core/dialog_fields.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 
-#include "dialogs/dialog_fields.h"
+#include "core/dialog_fields.h"
 
 int Dialog::DoModal(HINSTANCE instance, HWND parent, const char* templateName) {
     return static_cast<int>(

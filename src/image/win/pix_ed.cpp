@@ -1,4 +1,4 @@
-#include "tileset/win/pix_ed.h"
+#include "image/win/pix_ed.h"
 
 #include <cstdio>
 #include <string>

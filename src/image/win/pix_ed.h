@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "dialogs/win/dialog.h"
+#include "core/win/dialog.h"
 #include "image/pixel_editor.h"
 #include "image/win/dib_surface.h"
 
