@@ -8,37 +8,11 @@
 # DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
 set -eu
 bin=$1
-source "$(dirname "$0")/../../scripts/wine-env"
-work=$(mktemp -d)
-pid=
-desktop=(wine explorer /desktop=glke2echr,900x700)
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/run"
-shots=${GLK_ROOT}/build/test-logs
-mkdir -p "$shots"
-shot="$shots/e2e-chr-editor.png"
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_start chr-editor 900x700
+start_editor
 
-fail=0
-check() {  # check WHAT GOT WANT
-  if [ "$2" == "$3" ]; then echo "ok: $1 = $2"; else echo "FAIL: $1 is $2, expected $3"; fail=1; fi
-}
-pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
-# The bounding box "WxH+X+Y" of every pixel of one colour.
-box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
-
-cd "$work/run"
-"${desktop[@]}" "$bin/gridlark.exe" &
-pid=$!
-for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
-[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
-sleep 3
-
-xdotool mousemove 200 8 click 1
-sleep 1
+focus_editor
 xdotool key alt+e
 sleep 0.5
 xdotool key o
@@ -50,7 +24,7 @@ xdotool key c
 origin=
 for _ in $(seq 15); do
   sleep 1
-  import -window root "$shot"
+  snap
   red=$(box 'rgb(255,0,0)')
   if [[ $red =~ ^1x1\+([0-9]+)\+([0-9]+)$ ]]; then
     origin="$((BASH_REMATCH[1] - 512)) $((BASH_REMATCH[2] - 20))"
@@ -67,7 +41,7 @@ xdotool mousemove $((ox + 512)) $((oy + 20)) click 1
 sleep 0.5
 xdotool mousemove $((ox + 104)) $((oy + 130)) click 1
 sleep 1
-import -window root "$shot"
+snap
 check "painted canvas pixel" "$(pixel $((ox + 104)) $((oy + 130)))" "srgb(255,0,0)"
 check "unpainted canvas pixel" "$(pixel $((ox + 150)) $((oy + 130)))" "srgb(0,0,0)"
 
@@ -100,12 +74,6 @@ if [ -s "$saved" ]; then
 fi
 
 # The editor has closed (no question: the set was saved): close the main window.
-if ! "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7"; then
-  echo "FAIL: no main window to close"; fail=1
-fi
-rc=0
-for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || rc=$?; fi
-pid=
+close_editor "Gridlark 2.7"
 check "exit code" "$rc" 0
 exit $fail

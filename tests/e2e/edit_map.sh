@@ -10,41 +10,20 @@
 # DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
 set -eu
 bin=$1
-source "$(dirname "$0")/../../scripts/wine-env"
-work=$(mktemp -d)
-pid=
-desktop=(wine explorer /desktop=glke2eedit,800x600)
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/maps" "$work/run"
-shots=${GLK_ROOT}/build/test-logs
-mkdir -p "$shots"
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_start edit-map 800x600
 
 source "$(dirname "$0")/map_fixture.bash"
 write_map_fixture "$work/maps"
 cp "$work/maps/level.map" "$work/original.map"
 
-cd "$work/run"
-"${desktop[@]}" "$bin/gridlark.exe" &
-pid=$!
-for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
-[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
-sleep 3
-xdotool mousemove 200 8 click 1
-sleep 1
-xdotool key ctrl+o
-sleep 4
-xdotool type --delay 20 "$(winepath -w "$work/maps/level.map")"
-xdotool key Return
+start_editor
+focus_editor
+open_map "$work/maps/level.map"
 
-shot="$shots/e2e-edit-map.png"
-box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
 for _ in $(seq 15); do
   sleep 1
-  import -window root "$shot"
+  snap
   [[ $(box 'rgb(0,0,252)') =~ ^16x16 ]] && break
 done
 blue=$(box 'rgb(0,0,252)')
@@ -89,10 +68,6 @@ import -window root "$shots/e2e-edit-map-done.png"
 xdotool key ctrl+s
 sleep 3
 
-fail=0
-check() {
-  if [ "$2" == "$3" ]; then echo "ok: $1"; else echo "FAIL: $1"; echo "  got:      $2"; echo "  expected: $3"; fail=1; fi
-}
 # Every cell and record as gridlark-cli lists them (the first line names
 # the file and its format version).
 info() { wine "$bin/gridlark-cli.exe" info --cells "$(winepath -w "$1")" | tr -d '\r' | tail -n +2; }
@@ -128,8 +103,6 @@ expected=$(awk -v ex="$ex" -v ey="$ey" '
 check "the saved map holds exactly the edits" "$after" "$expected"
 [ $fail -eq 0 ] || diff <(echo "$expected") <(echo "$after") | head -n 20
 
-"${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map]" || true
-for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || true; fi
-pid=
+close_editor "Gridlark 2.7 - [level.map]"
+check "exit code" "$rc" 0
 exit $fail

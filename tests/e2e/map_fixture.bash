@@ -1,16 +1,11 @@
-# Sourced by the map-editing end-to-end scripts: writes a small tileset and
-# a legacy map into a folder, byte by byte, so the scripts depend on nothing
-# but the shell.
+# Sourced by the map-editing end-to-end scripts after e2e_lib.bash: writes a
+# small tileset and a legacy map into a folder, byte by byte, so the scripts
+# depend on nothing but the shell.
 #
 #   write_map_fixture DIR [EXTRA_CELLS]
 # DIR/tiles.vsp: version 2, tile 0 black, 1 red, 2 green, 3 blue (252 per
 # channel on screen). DIR/level.map: 40 x 30 red tiles naming tiles.vsp, with
 # blue at cell (0, 8) and, for each "c,r,t" in EXTRA_CELLS, tile t at (c, r).
-
-u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
-u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }
-zeros() { head -c "$1" /dev/zero; }
-text() { printf '%s' "$1"; zeros $(($2 - ${#1})); }
 
 write_map_fixture() {
   local dir=$1 extra=${2:-} W=40 H=30 r c t cell

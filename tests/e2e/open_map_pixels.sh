@@ -9,24 +9,8 @@
 # DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
 set -eu
 bin=$1
-source "$(dirname "$0")/../../scripts/wine-env"
-work=$(mktemp -d)
-pid=
-desktop=(wine explorer /desktop=glke2eopen,800x600)
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/maps" "$work/run"
-shots=${GLK_ROOT}/build/test-logs
-mkdir -p "$shots"
-
-# Little-endian 16- and 32-bit values as bytes.
-u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
-u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }
-zeros() { head -c "$1" /dev/zero; }
-text() { printf '%s' "$1"; zeros $(($2 - ${#1})); }   # a text in a fixed field
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_start open-map 800x600
 
 # Tileset version 2: palette of 6-bit colours, tile count, raw 16 x 16
 # palette-index tiles (tile k all index k), the animation strand table.
@@ -63,39 +47,22 @@ tile() {  # tile COLUMN ROW
   u32 0; printf '\x00\x00\x00'; u32 0              # zones, sprites, entities, scripts
 } >"$work/maps/level.map"
 
-cd "$work/run"   # the editor writes gridlark.log here, away from the map
-"${desktop[@]}" "$bin/gridlark.exe" &
-pid=$!
-for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
-[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
-sleep 3
+start_editor   # in $work/run: its gridlark.log stays away from the map
 
 # A real click gives the main window (at the desktop's top left) the focus,
 # then the keys go through the accelerators and the file dialog.
-xdotool mousemove 200 8 click 1
-sleep 1
-xdotool key ctrl+o
-sleep 4
-xdotool type --delay 20 "$(winepath -w "$work/maps/level.map")"
-xdotool key Return
-shot="$shots/e2e-open-map.png"
+focus_editor
+open_map "$work/maps/level.map"
 
-pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
-# The bounding box "WxH+X+Y" of every pixel of one colour.
-box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
 # The map appears once the dialog has closed and the view repainted.
 for _ in $(seq 15); do
   sleep 1
-  import -window root "$shot"
+  snap
   [[ $(box 'rgb(0,0,252)') =~ ^[1-9] ]] && break
 done
 sleep 1
-import -window root "$shot"
+snap
 
-fail=0
-check() {  # check WHAT GOT WANT
-  if [ "$2" == "$3" ]; then echo "ok: $1 = $2"; else echo "FAIL: $1 is $2, expected $3"; fail=1; fi
-}
 red=$(box 'rgb(252,0,0)')
 echo "red area: $red"
 if [[ $red =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
@@ -116,13 +83,6 @@ else
 fi
 
 # The title names the map; closing through it must find the window.
-if ! "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map]"; then
-  echo "FAIL: no window titled 'Gridlark 2.7 - [level.map]'"; fail=1
-  "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7" || true
-fi
-rc=0
-for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || rc=$?; fi
-pid=
+close_editor "Gridlark 2.7 - [level.map]"
 check "exit code" "$rc" 0
 exit $fail

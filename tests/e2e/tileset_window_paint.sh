@@ -9,48 +9,8 @@
 # DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
 set -eu
 bin=$1
-source "$(dirname "$0")/../../scripts/wine-env"
-work=$(mktemp -d)
-pid=
-desktop=(wine explorer /desktop=glke2etiles,1000x760)
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/maps" "$work/run"
-shots=${GLK_ROOT}/build/test-logs
-mkdir -p "$shots"
-shot="$shots/e2e-tileset-window.png"
-
-fail=0
-check() {  # check WHAT GOT WANT
-  if [ "$2" == "$3" ]; then echo "ok: $1 = $2"; else echo "FAIL: $1 is $2, expected $3"; fail=1; fi
-}
-pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
-# The bounding box "WxH+X+Y" of every pixel of one colour.
-box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
-snap() { import -window root "$shot"; }
-# Waits until the colour's bounding box has the form WANT (a regex); leaves
-# the box in $found.
-found=
-wait_box() {  # wait_box COLOUR REGEX
-  found=
-  for _ in $(seq 15); do
-    sleep 1
-    snap
-    found=$(box "$1")
-    [[ $found =~ $2 ]] && return 0
-  done
-  return 1
-}
-
-# Little-endian 16- and 32-bit values as bytes.
-u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
-u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }
-zeros() { head -c "$1" /dev/zero; }
-text() { printf '%s' "$1"; zeros $(($2 - ${#1})); }   # a text in a fixed field
-repeat() { for ((i = 0; i < $2; i++)); do u16 "$1"; done; }  # repeat WORD COUNT
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_start tileset-window 1000x760
 
 # Tileset version 4: 16 x 16 tiles of 5-5-5 colour words, read as 32 bits.
 # Tile 0 transparent, 1 red, 2 green, 3 blue, 4 white (248 per channel).
@@ -77,26 +37,17 @@ W=40 H=30
   u32 0; printf '\x00\x00\x00'; u32 0              # zones, sprites, entities, scripts
 } >"$work/maps/level.map"
 
-cd "$work/run"
-"${desktop[@]}" "$bin/gridlark.exe" &
-pid=$!
-for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
-[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
-sleep 3
+start_editor
 
 # A real click gives the main window the focus; maximized (system menu,
 # Maximize) it leaves room for the map beside the tileset window. Then
 # File > Open Map through Ctrl+O.
-xdotool mousemove 200 8 click 1
-sleep 1
+focus_editor
 xdotool key alt+space
 sleep 0.5
 xdotool key x
 sleep 1
-xdotool key ctrl+o
-sleep 4
-xdotool type --delay 20 "$(winepath -w "$work/maps/level.map")"
-xdotool key Return
+open_map "$work/maps/level.map"
 wait_box 'rgb(248,0,0)' '^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$' || { echo "FAIL: the map did not show"; exit 1; }
 [[ $found =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
 mw=${BASH_REMATCH[1]} mh=${BASH_REMATCH[2]} mx=${BASH_REMATCH[3]} my=${BASH_REMATCH[4]}
@@ -159,8 +110,7 @@ check "edited pixel in the tileset window" "$(pixel $((tx + 64 + 3)) $((ty + 4))
 check "its neighbour" "$(pixel $((tx + 64 + 4)) $((ty + 4)))" "srgb(248,248,248)"
 
 # Ctrl+S in the main window saves the map and its tileset next to it.
-xdotool mousemove 200 8 click 1
-sleep 1
+focus_editor
 xdotool key ctrl+s
 for _ in $(seq 20); do [ "$(head -c 1 "$work/maps/tiles.vsp" | od -An -tu1 | tr -d ' ')" == 6 ] && break; sleep 0.5; done
 sleep 1
@@ -186,13 +136,6 @@ check "tile 4 other pixels" "$(echo "${hex:0:536}${hex:544}" | sed 's/f8f8f8ff//
 check "tile 3" "$(echo "$vsp_info" | sed -n 's/^tile 3: //p' | sed 's/0000f8ff//g')" ""
 
 # Saved, so no question: the window closes and the editor quits.
-if ! "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map]"; then
-  echo "FAIL: no window titled 'Gridlark 2.7 - [level.map]'"; fail=1
-  "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map] *" || true
-fi
-rc=0
-for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || rc=$?; fi
-pid=
+close_editor "Gridlark 2.7 - [level.map]"
 check "exit code" "$rc" 0
 exit $fail

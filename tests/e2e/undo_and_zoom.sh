@@ -8,19 +8,9 @@
 # DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
 set -eu
 bin=$1
-source "$(dirname "$0")/../../scripts/wine-env"
+source "$(dirname "$0")/e2e_lib.bash"
 source "$(dirname "$0")/map_fixture.bash"
-work=$(mktemp -d)
-pid=
-desktop=(wine explorer /desktop=glke2eundo,800x600)
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/maps" "$work/run"
-shots=${GLK_ROOT}/build/test-logs
-mkdir -p "$shots"
+e2e_start undo-and-zoom 800x600
 
 # One green tile near the middle of the view (about 500 x 250 pixels at
 # the window's first size), for the zoom check. The map is stored in
@@ -32,25 +22,14 @@ wine "$bin/gridlark-cli.exe" convert "$(winepath -w "$work/maps/level.map")" \
 mv "$work/maps/current.map" "$work/maps/level.map"
 cp "$work/maps/level.map" "$work/original.map"
 
-cd "$work/run"
-"${desktop[@]}" "$bin/gridlark.exe" &
-pid=$!
-for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
-[ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
-sleep 3
-xdotool mousemove 200 8 click 1
-sleep 1
-xdotool key ctrl+o
-sleep 4
-xdotool type --delay 20 "$(winepath -w "$work/maps/level.map")"
-xdotool key Return
+start_editor
+focus_editor
+open_map "$work/maps/level.map"
 
-shot="$shots/e2e-undo-and-zoom.png"
-box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
 blue() { box 'rgb(0,0,252)'; }
 for _ in $(seq 15); do
   sleep 1
-  import -window root "$shot"
+  snap
   [[ $(blue) =~ ^16x16 ]] && break
 done
 at=$(blue)
@@ -60,10 +39,6 @@ vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
 echo "map view at $vx,$vy"
 cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
 
-fail=0
-check() {
-  if [ "$2" == "$3" ]; then echo "ok: $1"; else echo "FAIL: $1"; echo "  got:      $2"; echo "  expected: $3"; fail=1; fi
-}
 
 # Pick blue, paint a stroke from (5, 5) to (12, 9): the blue area grows.
 xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift
@@ -76,13 +51,13 @@ xdotool mousemove $(cell 12 9)
 sleep 0.5
 xdotool mouseup 1
 sleep 1
-import -window root "$shot"
+snap
 check "the stroke is painted" "$(blue)" "$((12 * 16 + 16))x$((4 * 16 + 16))+$vx+$((vy + 5 * 16))"
 
 # Ctrl+Z takes the whole stroke back and the view shows it.
 xdotool key ctrl+z
 sleep 1
-import -window root "$shot"
+snap
 check "Ctrl+Z takes the stroke back on screen" "$(blue)" "$at"
 
 xdotool key ctrl+s
@@ -97,18 +72,16 @@ fi
 
 # F2: twice the size. Zooming keeps the view's centre, so the green tile
 # near it stays on the screen.
-import -window root "$shot"
+snap
 green1=$(box 'rgb(0,252,0)')
 xdotool key F2
 sleep 2
-import -window root "$shot"
+snap
 green2=$(box 'rgb(0,252,0)')
 check "the green tile at zoom 1" "${green1%%+*}" "16x16"
 check "F2 shows the green tile at twice the size" "${green2%%+*}" "32x32"
 cp "$shot" "$shots/e2e-undo-and-zoom-f2.png"
 
-"${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7 - [level.map]" || true
-for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || true; fi
-pid=
+close_editor "Gridlark 2.7 - [level.map]"
+check "exit code" "$rc" 0
 exit $fail
