@@ -75,28 +75,29 @@ BOOL CALLBACK FindEditor(HWND w, LPARAM) {
 
 // The editor logs an out-of-range line when a layer command names a layer
 // the map lacks, and when it draws a cell whose tile the tileset lacks. The
-// first is right after a layer key or command; the second once a map or a
+// first follows a layer key or command; the second comes once a map or a
 // tileset has been read from a file, whose tiles may lie beyond its tileset.
 // Any other such line means the editor itself went out of range.
 struct LogWatch {
     long read = 0;  // bytes of the log checked so far
-    // Actions that sent a layer command, not yet answered by a line. A
-    // command is handled some time after it is posted, so a line may come a
-    // few actions later; a command older than kLayerWindow actions has been
-    // handled without one.
-    std::deque<long> layerCommands;
-    static constexpr long kLayerWindow = 50;
+    // When layer commands were sent that no line has answered yet. Posted
+    // input is handled some time after it was sent (the editor may be many
+    // messages behind after a run of drags), so a line may come a good
+    // while later; a command older than kLayerWindowMs has been handled
+    // without one.
+    std::deque<DWORD> layerCommands;
+    static constexpr DWORD kLayerWindowMs = 60000;
     bool fileRead = false;  // a file dialog was given a file name
     long layerLines = 0, tileLines = 0;
 } logWatch;
 
-void LayerCommandSent() { logWatch.layerCommands.push_back(actions); }
+void LayerCommandSent() { logWatch.layerCommands.push_back(GetTickCount()); }
 
 void CheckLogLine(const std::string& line) {
     if (line.rfind("SetActiveLayer: layer index out of bounds", 0) == 0 ||
         line.rfind("FlipLayer: layer index out of bounds", 0) == 0) {
         auto& sent = logWatch.layerCommands;
-        while (!sent.empty() && actions - sent.front() > LogWatch::kLayerWindow) sent.pop_front();
+        while (!sent.empty() && GetTickCount() - sent.front() > LogWatch::kLayerWindowMs) sent.pop_front();
         if (sent.empty()) Fail(("the log says \"" + line + "\" with no layer command before it").c_str());
         sent.pop_front();
         ++logWatch.layerLines;
