@@ -129,6 +129,8 @@ void CheckLog() {
     logWatch.read += static_cast<long>(start);
 }
 
+HWND OpenDialog();
+
 // The editor must be alive and answer within 5 s.
 void CheckAlive() {
     DWORD code = 0;
@@ -139,8 +141,16 @@ void CheckAlive() {
         Fail(text);
     }
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(editor, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &result))
-        Fail("the main window did not answer within 5 s (hang)");
+    if (!SendMessageTimeoutA(editor, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &result)) {
+        // Say what was open: a hang inside a system dialog reads differently.
+        std::string what = "the main window did not answer within 5 s (hang)";
+        if (HWND dlg = OpenDialog()) {
+            char title[128] = {};
+            GetWindowTextA(dlg, title, sizeof title);
+            what += std::string(" while \"") + title + "\" was open";
+        }
+        Fail(what.c_str());
+    }
 }
 
 // The topmost visible dialog or message box of the editor's thread.
