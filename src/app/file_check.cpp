@@ -202,8 +202,11 @@ int64_t MaxDecoded8(int64_t bytes) { return bytes / 3 * 255 + bytes % 3; }
 int64_t MaxDecoded16(int64_t bytes) { return bytes / 4 * 255 + (bytes / 2) % 2; }
 
 // Coded data: a 32-bit byte count and the data, decoding to `count`
-// elements. Returns false with a problem noted when it cannot.
-bool Coded8(Walker& w, int64_t count, const char* what, std::vector<uint8_t>& out) {
+// elements with `decode` (no more than `maxDecoded` of the byte count can
+// give). Returns false with a problem noted when it cannot.
+template <typename T>
+bool Coded(Walker& w, int64_t count, const char* what, std::vector<T>& out, int64_t (*maxDecoded)(int64_t),
+           int64_t (*decode)(const uint8_t*, size_t, std::vector<T>&, int64_t)) {
     int64_t at = w.pos;
     uint32_t n = w.U32(what);
     if (w.ended) return false;
@@ -214,7 +217,7 @@ bool Coded8(Walker& w, int64_t count, const char* what, std::vector<uint8_t>& ou
     }
     const uint8_t* src = w.Here();
     w.pos += n;
-    if (MaxDecoded8(n) < count || Decode8(src, n, out, count) < count) {
+    if (maxDecoded(n) < count || decode(src, n, out, count) < count) {
         w.Problem(at + 4, Format("the run-length data of the %s runs out before its %lld cells", what,
                                  static_cast<long long>(count)));
         return false;
@@ -222,23 +225,12 @@ bool Coded8(Walker& w, int64_t count, const char* what, std::vector<uint8_t>& ou
     return true;
 }
 
+bool Coded8(Walker& w, int64_t count, const char* what, std::vector<uint8_t>& out) {
+    return Coded(w, count, what, out, MaxDecoded8, Decode8);
+}
+
 bool Coded16(Walker& w, int64_t count, const char* what, std::vector<uint32_t>& out) {
-    int64_t at = w.pos;
-    uint32_t n = w.U32(what);
-    if (w.ended) return false;
-    if (n > w.Left()) {
-        w.Problem(at, Format("the %s claims %u bytes, more than the file holds", what, n));
-        w.ended = true;
-        return false;
-    }
-    const uint8_t* src = w.Here();
-    w.pos += n;
-    if (MaxDecoded16(n) < count || Decode16(src, n, out, count) < count) {
-        w.Problem(at + 4, Format("the run-length data of the %s runs out before its %lld cells", what,
-                                 static_cast<long long>(count)));
-        return false;
-    }
-    return true;
+    return Coded(w, count, what, out, MaxDecoded16, Decode16);
 }
 
 // What the map checks need beyond the walk.
