@@ -6,12 +6,12 @@
 
 #include "res/resource.h"
 
-void ExpectControls(HWND dialog, const std::vector<ControlSpec>& expected) {
+void ExpectControls(HWND dialog, const std::vector<ExpectedControl>& expected) {
     std::vector<HWND> children;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
     ASSERT_EQ(children.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const ControlSpec& e = expected[i];
+        const ExpectedControl& e = expected[i];
         HWND c = children[i];
         SCOPED_TRACE(std::string("control ") + std::to_string(i) + " \"" + e.text + "\"");
         char cls[64] = "";

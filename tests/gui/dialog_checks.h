@@ -5,7 +5,7 @@
 
 #include <vector>
 
-struct ControlSpec {
+struct ExpectedControl {
     const char* className;
     const char* text;  // not checked for edits
     int id;
@@ -15,7 +15,7 @@ struct ControlSpec {
 };
 
 // Checks every child of `dialog`, in creation order, against `expected`.
-void ExpectControls(HWND dialog, const std::vector<ControlSpec>& expected);
+void ExpectControls(HWND dialog, const std::vector<ExpectedControl>& expected);
 
 // A modal frame with a caption, a system menu exactly when `systemMenu`,
 // and a client area of w x h dialog units.

@@ -63,7 +63,7 @@ struct TemplateCase {
     int x, y, w, h;
     bool systemMenu;
     bool extended;
-    std::vector<ControlSpec> controls;
+    std::vector<ExpectedControl> controls;
 };
 
 TEST(MapDialogTemplates, HaveTheirControlsInPlace) {

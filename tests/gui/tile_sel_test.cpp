@@ -201,7 +201,7 @@ TEST(TilesetTemplates, ImportAndStrandDialogsHoldTheirControls) {
         const char* name;
         const char* caption;
         int w, h;
-        std::vector<ControlSpec> controls;
+        std::vector<ExpectedControl> controls;
     };
     const Case cases[] = {
         {"IMPORTIMAGEDLG", "Import tiles from PNG", 186, 118, {

@@ -30,8 +30,8 @@ void Chunk(ByteWriter& w, const char* type, const std::vector<uint8_t>& data) {
 
 std::vector<uint8_t> Be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
 
-struct PngSpec {
-    PngSpec(uint32_t w, uint32_t h, uint8_t d, uint8_t type, std::vector<std::vector<uint8_t>> r,
+struct PngFixture {
+    PngFixture(uint32_t w, uint32_t h, uint8_t d, uint8_t type, std::vector<std::vector<uint8_t>> r,
             std::vector<uint8_t> palette = {}, std::vector<uint8_t> transparency = {})
         : width(w), height(h), depth(d), colourType(type), rows(std::move(r)),
           plte(std::move(palette)), trns(std::move(transparency)) {}
@@ -41,7 +41,7 @@ struct PngSpec {
     std::vector<uint8_t> plte, trns;
 };
 
-std::vector<uint8_t> MakePng(const PngSpec& s) {
+std::vector<uint8_t> MakePng(const PngFixture& s) {
     ByteWriter w;
     const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     w.Raw(sig, 8);
@@ -94,24 +94,24 @@ protected:
 using Rgba = std::vector<uint8_t>;
 
 TEST_F(PngTest, EightBitColourKinds) {
-    PngSpec rgba{2, 1, 8, 6, {{1, 2, 3, 4, 5, 6, 7, 8}}};
+    PngFixture rgba{2, 1, 8, 6, {{1, 2, 3, 4, 5, 6, 7, 8}}};
     auto p = Read(MakePng(rgba));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{1, 2, 3, 4, 5, 6, 7, 8}));
 
-    PngSpec rgb{2, 1, 8, 2, {{1, 2, 3, 4, 5, 6}}};
+    PngFixture rgb{2, 1, 8, 2, {{1, 2, 3, 4, 5, 6}}};
     p = Read(MakePng(rgb));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{1, 2, 3, 255, 4, 5, 6, 255}));
 
-    PngSpec ga{2, 1, 8, 4, {{9, 0, 200, 77}}};
+    PngFixture ga{2, 1, 8, 4, {{9, 0, 200, 77}}};
     p = Read(MakePng(ga));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{9, 9, 9, 0, 200, 200, 200, 77}));
 }
 
 TEST_F(PngTest, PaletteTransparencyComesFromTrns) {
-    PngSpec s{4, 1, 8, 3, {{0, 1, 2, 3}}, Palette(4), {0}};
+    PngFixture s{4, 1, 8, 3, {{0, 1, 2, 3}}, Palette(4), {0}};
     auto p = Read(MakePng(s));
     ASSERT_TRUE(p);
     EXPECT_EQ(Px(*p, 0, 0), (Rgba{100, 0, 0, 0}));
@@ -128,7 +128,7 @@ TEST_F(PngTest, PaletteTransparencyComesFromTrns) {
 }
 
 TEST_F(PngTest, GreyTransparencyMatchesTheTrnsSample) {
-    PngSpec s{3, 1, 8, 0, {{17, 18, 0}}, {}, {0, 17}};
+    PngFixture s{3, 1, 8, 0, {{17, 18, 0}}, {}, {0, 17}};
     auto p = Read(MakePng(s));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{17, 17, 17, 0, 18, 18, 18, 255, 0, 0, 0, 255}));
@@ -137,12 +137,12 @@ TEST_F(PngTest, GreyTransparencyMatchesTheTrnsSample) {
 TEST_F(PngTest, LowBitPalettesUnpackHighBitsFirstAndStayOpaque) {
     // 3 pixels at 4 bits: 0x12, 0x30 -> indices 1, 2, 3 (the third is the
     // high nibble of the second byte). tRNS does not apply below 8 bits.
-    PngSpec four{3, 1, 4, 3, {{0x12, 0x30}}, Palette(4), {0, 0, 0, 0}};
+    PngFixture four{3, 1, 4, 3, {{0x12, 0x30}}, Palette(4), {0, 0, 0, 0}};
     auto p = Read(MakePng(four));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{101, 2, 3, 255, 102, 4, 6, 255, 103, 6, 9, 255}));
 
-    PngSpec one{9, 1, 1, 3, {{0x80, 0x80}}, Palette(2), {0}};
+    PngFixture one{9, 1, 1, 3, {{0x80, 0x80}}, Palette(2), {0}};
     p = Read(MakePng(one));
     ASSERT_TRUE(p);
     EXPECT_EQ(Px(*p, 0, 0), (Rgba{101, 2, 3, 255}));
@@ -151,22 +151,22 @@ TEST_F(PngTest, LowBitPalettesUnpackHighBitsFirstAndStayOpaque) {
 }
 
 TEST_F(PngTest, LowBitGreyExpandsToGreyLevels) {
-    PngSpec four{2, 1, 4, 0, {{0xF5}}};
+    PngFixture four{2, 1, 4, 0, {{0xF5}}};
     auto p = Read(MakePng(four));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{255, 255, 255, 255, 85, 85, 85, 255}));
-    PngSpec one{2, 1, 1, 0, {{0x40}}};
+    PngFixture one{2, 1, 1, 0, {{0x40}}};
     p = Read(MakePng(one));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{0, 0, 0, 255, 255, 255, 255, 255}));
 }
 
 TEST_F(PngTest, IndicesPastThePaletteReadAsOpaqueBlack) {
-    PngSpec s{3, 1, 8, 3, {{1, 2, 255}}, Palette(2), {7, 8}};
+    PngFixture s{3, 1, 8, 3, {{1, 2, 255}}, Palette(2), {7, 8}};
     auto p = Read(MakePng(s));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{101, 2, 3, 8, 0, 0, 0, 255, 0, 0, 0, 255}));
-    PngSpec four{2, 1, 4, 3, {{0x1F}}, Palette(2)};
+    PngFixture four{2, 1, 4, 3, {{0x1F}}, Palette(2)};
     p = Read(MakePng(four));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, (Rgba{101, 2, 3, 255, 0, 0, 0, 255}));
@@ -182,13 +182,13 @@ TEST_F(PngTest, UnsupportedKindsAreRefused) {
         {2, 3, {0x40}, true},               // 2-bit palette
     };
     for (const Case& c : cases) {
-        PngSpec s{1, 1, c.depth, c.type, {c.row}, c.palette ? Palette(4) : std::vector<uint8_t>{}};
+        PngFixture s{1, 1, c.depth, c.type, {c.row}, c.palette ? Palette(4) : std::vector<uint8_t>{}};
         EXPECT_FALSE(Read(MakePng(s))) << int(c.depth) << "/" << int(c.type);
     }
 }
 
 TEST_F(PngTest, DamagedAndHostileFilesAreRefused) {
-    PngSpec good{4, 4, 8, 6, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(16, 9))};
+    PngFixture good{4, 4, 8, 6, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(16, 9))};
     std::vector<uint8_t> bytes = MakePng(good);
     ASSERT_TRUE(Read(bytes));
 
@@ -204,20 +204,20 @@ TEST_F(PngTest, DamagedAndHostileFilesAreRefused) {
     EXPECT_FALSE(Read(badCrc));
 
     // Enormous sizes with a few bytes of data: refused before allocating.
-    PngSpec huge{1000000, 1000000, 8, 6, {{1, 2, 3, 4}}};
+    PngFixture huge{1000000, 1000000, 8, 6, {{1, 2, 3, 4}}};
     EXPECT_FALSE(Read(MakePng(huge)));
-    PngSpec wide{0x7FFFFFFF, 1, 8, 0, {{1}}};
+    PngFixture wide{0x7FFFFFFF, 1, 8, 0, {{1}}};
     EXPECT_FALSE(Read(MakePng(wide)));
-    PngSpec longer{100, 20000, 8, 0, {{1}}};  // within the bound, data too short
+    PngFixture longer{100, 20000, 8, 0, {{1}}};  // within the bound, data too short
     EXPECT_FALSE(Read(MakePng(longer)));
-    PngSpec zero{0, 1, 8, 0, {{}}};
+    PngFixture zero{0, 1, 8, 0, {{}}};
     EXPECT_FALSE(Read(MakePng(zero)));
 }
 
 // Sizes within the limits may still be more than the machine can give.
 TEST_F(PngTest, AnAllocationFailureIsARefusedRead) {
     const std::string name = dir.File("big.png");
-    WriteBytes(name, MakePng(PngSpec{512, 512, 8, 0, std::vector<std::vector<uint8_t>>(512, std::vector<uint8_t>(512, 40))}));
+    WriteBytes(name, MakePng(PngFixture{512, 512, 8, 0, std::vector<std::vector<uint8_t>>(512, std::vector<uint8_t>(512, 40))}));
     Image image(3, 2, 4);
     image.Fill(0x11223344);
     {
@@ -416,14 +416,14 @@ TEST(PngSuiteTest, BandsOfAnySizeReassembleToThePicture) {
 
 TEST_F(PngTest, BandsStopWhenTheReceiverSaysSoOrTheDataRunsOut) {
     // Rows of noise, so the compressed data runs through the whole file.
-    PngSpec spec{64, 256, 8, 6, {}};
+    PngFixture noise{64, 256, 8, 6, {}};
     uint32_t seed = 12345;
     for (int y = 0; y < 256; ++y) {
         std::vector<uint8_t> row(64 * 4);
         for (uint8_t& v : row) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-        spec.rows.push_back(row);
+        noise.rows.push_back(row);
     }
-    const std::vector<uint8_t> bytes = MakePng(spec);
+    const std::vector<uint8_t> bytes = MakePng(noise);
     const std::string name = dir.File("noise.png");
     WriteBytes(name, bytes);
 
