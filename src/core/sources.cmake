@@ -12,8 +12,9 @@ list(APPEND GLK_CORE_SOURCES
   src/core/rle.cpp
   src/core/dialog_fields.cpp
 )
-# The base of every dialog, shared by the window code of every folder.
-list(APPEND GLK_WIN_SOURCES src/core/win/dialog.cpp)
+# The base of every dialog and the file dialogs, shared by the window code of
+# every folder.
+list(APPEND GLK_WIN_SOURCES src/core/win/dialog.cpp src/core/win/file_dialog.cpp)
 # Where File meets the platform's file names.
 if(WIN32)
   list(APPEND GLK_CORE_SOURCES src/core/win/file_platform.cpp)

@@ -12,6 +12,7 @@
 #include "app/win/main_window.h"
 #include "core/file.h"
 #include "core/format_text.h"
+#include "core/win/file_dialog.h"
 #include "dialogs/win/layer_dlg.h"
 #include "dialogs/win/map_dlg.h"
 #include "dialogs/win/ent_dlg.h"
@@ -25,27 +26,9 @@ namespace {
 
 constexpr char kMapFilter[] = "V2.x Map files\0*.map\0";
 
-// The common file dialog; `path` receives the full name chosen.
-bool AskFileName(HWND owner, bool save, FixedString& path) {
-    char buffer[FixedString::kCapacity] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kMapFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer;
-    ofn.nMaxFile = sizeof buffer;
-    if (save) {
-        ofn.lpstrTitle = "Save Map As...";
-        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-        if (!GetSaveFileNameA(&ofn)) return false;
-    } else {
-        ofn.lpstrTitle = "Load Map";
-        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN;
-        if (!GetOpenFileNameA(&ofn)) return false;
-    }
-    path = buffer;
-    return true;
+// The map file dialogs; `path` receives the full name chosen.
+bool AskMapFile(HWND owner, bool save, FixedString& path) {
+    return AskFileName(owner, save, save ? "Save Map As..." : "Load Map", kMapFilter, path);
 }
 
 }  // namespace
@@ -137,7 +120,7 @@ bool MainWindow::NewMap() {
 bool MainWindow::OpenMap() {
     if (!ConfirmDiscardMap()) return false;
     FixedString path;
-    if (!AskFileName(hwnd, false, path)) return false;
+    if (!AskMapFile(hwnd, false, path)) return false;
     const OpenResult r = OpenMapFiles(map, vsp, files, path.text);
     if (!r.mapLoaded) {
         ShowMessages(r.messages);
@@ -162,7 +145,7 @@ bool MainWindow::SaveMap() {
 
 bool MainWindow::SaveMapAs() {
     FixedString chosen;
-    if (!AskFileName(hwnd, true, chosen)) return false;
+    if (!AskMapFile(hwnd, true, chosen)) return false;
     const SaveAsTarget target = SaveAsTargetFor(chosen.text);
     const FixedString& path = target.path;
     if (target.askToReplace &&
@@ -287,15 +270,7 @@ void MainWindow::EntityProperties() {
 
 bool MainWindow::LoadVsp() {
     char path[FixedString::kCapacity] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = "VSP files\0*.vsp\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrTitle = "Load VSP";
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    OPENFILENAMEA ofn = FileDialogRequest(hwnd, "Load VSP", "VSP files\0*.vsp\0", path, sizeof path);
     if (!GetOpenFileNameA(&ofn)) return false;
     const LoadVspResult r = LoadVspFiles(map, vsp, files, path);
     if (r.loaded) {

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "core/win/file_dialog.h"
 #include "res/resource.h"
 #include "sprite/win/chr_prop_dlg.h"
 #include "sprite/win/import_chr_dlg.h"
@@ -10,27 +11,9 @@ namespace {
 
 constexpr char kChrFilter[] = "CHR files\0*.chr\0";
 
-// The common file dialog for sprite sets; `path` receives the name chosen.
+// The file dialogs for sprite sets; `path` receives the name chosen.
 bool AskChrFile(HWND owner, bool save, FixedString& path) {
-    char buffer[FixedString::kCapacity] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kChrFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer;
-    ofn.nMaxFile = sizeof buffer;
-    if (save) {
-        ofn.lpstrTitle = "Save CHR As...";
-        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-        if (!GetSaveFileNameA(&ofn)) return false;
-    } else {
-        ofn.lpstrTitle = "Load CHR";
-        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN;
-        if (!GetOpenFileNameA(&ofn)) return false;
-    }
-    path = buffer;
-    return true;
+    return AskFileName(owner, save, save ? "Save CHR As..." : "Load CHR", kChrFilter, path);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "core/win/file_dialog.h"
 #include "res/resource.h"
 
 bool ImportCHRDlg::Run(HINSTANCE instance, HWND owner, Chr& chr_) {
@@ -19,14 +20,7 @@ bool ImportCHRDlg::Import(Chr& chr, const ChrImportRequest& request, std::string
 
 void ImportCHRDlg::Browse(HWND dialog) {
     char buffer[FixedString::kCapacity] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = dialog;
-    ofn.lpstrFilter = "PNG Images\0*.PNG\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer;
-    ofn.nMaxFile = sizeof buffer;
-    ofn.lpstrTitle = "Import image as CHR";
+    OPENFILENAMEA ofn = FileDialogRequest(dialog, "Import image as CHR", "PNG Images\0*.PNG\0", buffer, sizeof buffer);
     ofn.Flags = OFN_EXPLORER;
     if (GetOpenFileNameA(&ofn)) SetItemText(dialog, IDC_IMPORTCHR_FILENAME, buffer);
 }

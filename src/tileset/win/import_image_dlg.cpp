@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "core/file.h"
+#include "core/win/file_dialog.h"
 #include "res/resource.h"
 
 namespace {
@@ -30,14 +31,7 @@ bool ImportImageDlg::InitDialog(HWND dialog) {
 
 void ImportImageDlg::Browse(HWND dialog) {
     char name[kFileNameMax] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = dialog;
-    ofn.lpstrFilter = "PNG Images\0*.PNG\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = sizeof name;
-    ofn.lpstrTitle = "Import image as tileset";
+    OPENFILENAMEA ofn = FileDialogRequest(dialog, "Import image as tileset", "PNG Images\0*.PNG\0", name, sizeof name);
     ofn.Flags = OFN_EXPLORER;
     if (GetOpenFileNameA(&ofn)) SetItemText(dialog, IDC_IMPORT_FILENAME, name);
 }

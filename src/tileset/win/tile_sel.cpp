@@ -9,6 +9,7 @@
 #include "core/fixed_string.h"
 #include "core/format_text.h"
 #include "core/log.h"
+#include "core/win/file_dialog.h"
 #include "res/resource.h"
 #include "tileset/tile_sheet.h"
 #include "tileset/win/import_image_dlg.h"
@@ -141,15 +142,9 @@ bool TileSel::Save() {
 bool TileSel::AskAndSave(bool remember) {
     if (!vsp) return false;
     char name[FixedString::kCapacity] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kSaveFilter;
+    OPENFILENAMEA ofn = FileDialogRequest(hwnd, kSaveAsTitle, kSaveFilter, name, sizeof name);
     ofn.nFilterIndex = kSaveCurrent;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = sizeof name;
-    ofn.lpstrTitle = kSaveAsTitle;
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    ofn.Flags = kSaveFileFlags;
     {
         WindowDisabled mainWindow(owner);
         if (!GetSaveFileNameA(&ofn)) return false;
