@@ -162,7 +162,6 @@ struct BandTarget {
     void* user;
     int rows;
     uint8_t* pixels;
-    bool stopped;  // fn said stop
 };
 
 // Decodes the image row by row. `raw` holds one stored row, or the whole
@@ -195,10 +194,8 @@ bool Decode(png_structp png, png_infop info, PngSource* src, const PngHeader* h,
         convert.Convert(row, target->pixels + (y - bandTop) * outRowBytes);
         if (y + 1 - bandTop == static_cast<uint32_t>(target->rows) || y + 1 == h->height) {
             if (!target->fn(target->user, static_cast<int>(h->width), static_cast<int>(h->height),
-                            static_cast<int>(bandTop), static_cast<int>(y + 1 - bandTop), target->pixels)) {
-                target->stopped = true;
+                            static_cast<int>(bandTop), static_cast<int>(y + 1 - bandTop), target->pixels))
                 return false;
-            }
             bandTop = y + 1;
         }
     }
@@ -258,7 +255,7 @@ bool ReadPngBandsFile(const char* name, int bandRows, PngBandFn band, void* user
     const uint32_t rows = std::min<uint32_t>(h.height, static_cast<uint32_t>(std::max(bandRows, 1)));
     std::vector<uint8_t> raw(h.interlace != PNG_INTERLACE_NONE ? rawRowBytes * h.height : rawRowBytes);
     std::vector<uint8_t> pixels(static_cast<size_t>(h.width) * 4 * rows);
-    BandTarget target{band, user, static_cast<int>(rows), pixels.data(), false};
+    BandTarget target{band, user, static_cast<int>(rows), pixels.data()};
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png) return false;
