@@ -9,6 +9,7 @@ list(APPEND GLK_UNIT_TESTS
 list(APPEND GLK_GUI_TESTS
   tests/gui/gui_test_main.cpp
   tests/gui/harness.cpp
+  tests/gui/editor_fixture.cpp
   tests/gui/dialog_checks.cpp
   tests/gui/harness_test.cpp
 )

@@ -13,6 +13,7 @@
 
 #include "core/log.h"
 #include "app/win/main_window.h"
+#include "gui/editor_fixture.h"
 #include "gui/harness.h"
 #include "res/resource.h"
 #include "unit/test_util.h"
@@ -73,25 +74,12 @@ std::vector<uint8_t> LegacyMap(const std::string& vspName, const std::vector<uin
     return b.bytes;
 }
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public EditorTest {
 protected:
     void SetUp() override {
-        saved = fs::current_path();
         fs::create_directory(dir.path / "maps");
         fs::create_directory(dir.path / "work");
-        // The editor writes its log into the current directory.
-        fs::current_path(dir.path / "work");
-        logState = LogState();
-        ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-        view = mw.view.get();
-        PumpMessages();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
-        mw.Shutdown();
-        PumpMessages();
-        logState = LogState();
-        fs::current_path(saved);
+        StartEditor(dir.path / "work");  // the log away from the maps
     }
 
     std::string Maps(const std::string& name) { return (dir.path / "maps" / name).string(); }
@@ -151,12 +139,6 @@ protected:
         std::memcpy(&p, image.pixels, 4);
         return p;
     }
-
-    TempDir dir;
-    fs::path saved;
-    DialogDriver driver;
-    MainWindow mw;
-    MapView* view = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsWithANewMapTheDefaultTilesetAndItsBars) {

@@ -17,6 +17,7 @@
 #include "dialogs/win/obstruction_thingie_dlg.h"
 #include "dialogs/win/zone_dlg.h"
 #include "gui/dialog_checks.h"
+#include "gui/editor_fixture.h"
 #include "gui/harness.h"
 #include "res/resource.h"
 #include "unit/test_util.h"
@@ -685,24 +686,13 @@ std::vector<COLORREF> CellPixels(HWND view, int cx, int cy) {
     return pixels;
 }
 
-class MapCommandsTest : public testing::Test {
+class MapCommandsTest : public EditorTest {
 protected:
     void SetUp() override {
-        saved = std::filesystem::current_path();
-        // The editor writes its log into the current directory.
-        std::filesystem::current_path(dir.path);
-        logState = LogState();
-        ASSERT_TRUE(mw.Create(Instance(), SW_SHOWNORMAL));
-        view = mw.view.get();
+        StartEditor();
+        if (HasFatalFailure()) return;
         SetWindowPos(mw.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         PumpMessages();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
-        mw.Shutdown();
-        PumpMessages();
-        logState = LogState();
-        std::filesystem::current_path(saved);
     }
     void Command(int id) { SendMessageA(mw.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0); }
     // Tile 0 white, so that the black hatching of obstructed cells shows;
@@ -714,12 +704,6 @@ protected:
         view->RefreshTileImages(-1);
         view->FlipLayer(EDIT_OBSTRUCTIONS);
     }
-
-    TempDir dir;
-    std::filesystem::path saved;
-    DialogDriver driver;
-    MainWindow mw;
-    MapView* view = nullptr;
 };
 
 TEST_F(MapCommandsTest, MapPropertiesEditsTheMapAndTheViewFollowsAResize) {

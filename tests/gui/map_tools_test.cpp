@@ -11,6 +11,7 @@
 #include "app/win/main_window.h"
 #include "core/log.h"
 #include "dialogs/win/ent_dlg.h"
+#include "gui/editor_fixture.h"
 #include "gui/harness.h"
 #include "res/resource.h"
 #include "unit/test_util.h"
@@ -46,14 +47,11 @@ int LateAnswer::button = 0;
 std::string LateAnswer::text;
 bool LateAnswer::topmost = false;
 
-class MapToolsTest : public testing::Test {
+class MapToolsTest : public EditorTest {
 protected:
     void SetUp() override {
-        saved = fs::current_path();
-        fs::current_path(dir.path);
-        logState = LogState();
-        ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-        view = mw.view.get();
+        StartEditor();
+        if (HasFatalFailure()) return;
         // A tileset whose tiles have one flat colour each: tile k is k * 10
         // in every channel but alpha.
         mw.vsp.Create(16, 16);
@@ -67,14 +65,6 @@ protected:
         view->RefreshTileImages(-1);
         PumpMessages();
     }
-    void TearDown() override {
-        EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
-        mw.Shutdown();
-        PumpMessages();
-        logState = LogState();
-        fs::current_path(saved);
-    }
-
     // A view pixel in the middle of cell (cx, cy) when the view is not scrolled.
     static LPARAM At(int cx, int cy) { return MAKELPARAM(cx * 16 + 8, cy * 16 + 8); }
     void Send(UINT message, WPARAM keys, LPARAM at) {
@@ -95,12 +85,6 @@ protected:
         return c;
     }
     static COLORREF TileColour(int k) { return RGB(k * 10, k * 10, k * 10); }
-
-    TempDir dir;
-    fs::path saved;
-    DialogDriver driver;
-    MainWindow mw;
-    MapView* view = nullptr;
 };
 
 TEST_F(MapToolsTest, ALeftDragPaintsAnUnbrokenStrokeAndShowsIt) {

@@ -14,6 +14,7 @@
 #include "app/win/main_window.h"
 #include "core/log.h"
 #include "gui/dialog_checks.h"
+#include "gui/editor_fixture.h"
 #include "gui/harness.h"
 #include "gui/pix_ed_steps.h"
 #include "image/png_io.h"
@@ -78,24 +79,8 @@ void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) {
     EndMenu();
 }
 
-class TileSelTest : public testing::Test {
+class TileSelTest : public EditorTest {
 protected:
-    void SetUp() override {
-        saved = fs::current_path();
-        fs::current_path(dir.path);
-        logState = LogState();
-        ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-        view = mw.view.get();
-        PumpMessages();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
-        mw.Shutdown();
-        PumpMessages();
-        logState = LogState();
-        fs::current_path(saved);
-    }
-
     // The main window's tileset becomes tiles of 16 x 16 in these colours;
     // then Edit > VSP... shows it.
     void OpenWith(const std::vector<uint32_t>& colours) {
@@ -186,12 +171,6 @@ protected:
     // Full path of a file in the test folder with the system's separators: the
     // file dialog refuses a name holding "/".
     std::string File(const std::string& name) { return fs::path(dir.File(name)).make_preferred().string(); }
-
-    TempDir dir;
-    fs::path saved;
-    DialogDriver driver;
-    MainWindow mw;
-    MapView* view = nullptr;
 };
 
 INT_PTR CALLBACK PlainProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

@@ -1,0 +1,20 @@
+#include "gui/editor_fixture.h"
+
+#include "core/log.h"
+
+void EditorTest::StartEditor(const std::filesystem::path& workDir) {
+    saved = std::filesystem::current_path();
+    std::filesystem::current_path(workDir.empty() ? dir.path : workDir);
+    logState = LogState();
+    ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
+    view = mw.view.get();
+    PumpMessages();
+}
+
+void EditorTest::TearDown() {
+    EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
+    mw.Shutdown();
+    PumpMessages();
+    logState = LogState();
+    std::filesystem::current_path(saved);
+}
