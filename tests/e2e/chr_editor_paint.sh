@@ -35,14 +35,7 @@ done
 read -r ox oy <<<"$origin"
 echo "editor client origin: $ox,$oy"
 
-# Pick red, then paint pixel (3, 4) of the 16 x 16 frame: canvas point
-# (84, 110), 26 screen pixels per frame pixel, from the canvas at (20, 20).
-xdotool mousemove $((ox + 512)) $((oy + 20)) click 1
-sleep 0.5
-xdotool mousemove $((ox + 104)) $((oy + 130)) click 1
-sleep 1
-snap
-check "painted canvas pixel" "$(pixel $((ox + 104)) $((oy + 130)))" "srgb(255,0,0)"
+paint_red_pixel "$ox" "$oy"
 check "unpainted canvas pixel" "$(pixel $((ox + 150)) $((oy + 130)))" "srgb(0,0,0)"
 
 # File > Save As, the file dialog typed into, then File > Exit. The menu is

@@ -89,6 +89,19 @@ wait_box() {  # wait_box COLOUR REGEX
   return 1
 }
 
+# In the pixel editor whose client area starts at screen (OX, OY), with a
+# 16 x 16 picture: picks red (the colour field's top-left pixel) and paints
+# pixel (3, 4), canvas point (84, 110) from the canvas at (20, 20), then
+# checks it on a screenshot.
+paint_red_pixel() {  # paint_red_pixel OX OY
+  xdotool mousemove $(($1 + 512)) $(($2 + 20)) click 1
+  sleep 0.5
+  xdotool mousemove $(($1 + 104)) $(($2 + 130)) click 1
+  sleep 1
+  snap
+  check "painted canvas pixel" "$(pixel $(($1 + 104)) $(($2 + 130)))" "srgb(255,0,0)"
+}
+
 # Little-endian 16- and 32-bit values as bytes.
 u16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
 u32() { u16 $(($1 & 65535)); u16 $(($1 >> 16 & 65535)); }

@@ -92,14 +92,7 @@ wait_box 'rgb(255,0,0)' '^1x1\+[0-9]+\+[0-9]+$' || { echo "FAIL: the tile editor
 [[ $found =~ ^1x1\+([0-9]+)\+([0-9]+)$ ]]
 ox=$((BASH_REMATCH[1] - 512)) oy=$((BASH_REMATCH[2] - 20))
 echo "tile editor client origin: $ox,$oy"
-# Pick red, paint pixel (3, 4): canvas point (84, 110) from the canvas at
-# (20, 20).
-xdotool mousemove $((ox + 512)) $((oy + 20)) click 1
-sleep 0.5
-xdotool mousemove $((ox + 104)) $((oy + 130)) click 1
-sleep 1
-snap
-check "painted canvas pixel" "$(pixel $((ox + 104)) $((oy + 130)))" "srgb(255,0,0)"
+paint_red_pixel "$ox" "$oy"
 # TileEd > Update VSP and Exit, from the editor's menu bar.
 xdotool mousemove $((ox + 14)) $((oy - 10)) click 1
 sleep 0.7
