@@ -12,6 +12,7 @@
 #include "image/png_io.h"
 #include "sprite/chr.h"
 #include "tileset/vsp.h"
+#include "unit/rle_coded.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -78,34 +79,15 @@ void MapSeeds() {
     SmallMap(20, 12, 3, 1, 1).Save(Seed("map", "three_layers.map").c_str());
 }
 
-void Text(ByteWriter& b, const std::string& s, size_t n) { b.Text(s.substr(0, n)).Zeros(n - std::min(n, s.size())); }
-
-Bytes Coded8(const Bytes& cells) {
-    Bytes out(RleEncode8MaxBytes(cells.size()));
-    int n = 0;
-    RleEncode8(out.data(), static_cast<int>(cells.size()), n, cells.data());
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-Bytes Coded16(const std::vector<uint16_t>& cells) {
-    std::vector<uint16_t> words(RleEncode16MaxWords(cells.size()));
-    int n = 0;
-    RleEncode16(words.data(), static_cast<int>(cells.size()), n, cells.data());
-    ByteWriter b;
-    for (int i = 0; i < n / 2; ++i) b.U16(words[static_cast<size_t>(i)]);
-    return b.bytes;
-}
-
 // A legacy map of w x h with the given layers, zones, sprites, entities and
 // movement scripts.
 Bytes LegacyMap(int w, int h, int layers, int zones, int entities) {
     const size_t cells = static_cast<size_t>(w) * h;
     ByteWriter b;
     b.U8(0x4D).U8(0x41).U8(0x50).U8(0xF9).U8(0x35).U8(0x00).U32(0);
-    Text(b, "old.vsp", 60);
-    Text(b, "old.mod", 60);
-    Text(b, "1E2", 20);
+    b.Field("old.vsp", 60);
+    b.Field("old.mod", 60);
+    b.Field("1E2", 20);
     b.U16(3).U16(9).Zeros(51);
     b.U8(static_cast<uint8_t>(layers));
     for (int l = 0; l < layers; ++l)
@@ -128,12 +110,12 @@ Bytes LegacyMap(int w, int h, int layers, int zones, int entities) {
     }
     b.I32(zones);
     for (int z = 0; z < zones; ++z) {
-        Text(b, "zone text", 40);
+        b.Field("zone text", 40);
         b.U16(static_cast<uint16_t>(z + 1)).U16(60).U16(2).U16(z & 1).U16(0);
     }
     b.U8(2);
-    Text(b, "hero.chr", 60);
-    Text(b, "npc.chr", 60);
+    b.Field("hero.chr", 60);
+    b.Field("npc.chr", 60);
     b.U8(static_cast<uint8_t>(entities));
     for (int e = 0; e < entities; ++e) {
         ByteWriter r;

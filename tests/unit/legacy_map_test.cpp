@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/map.h"
-#include "core/rle.h"
 #include "unit/map_compare.h"
+#include "unit/rle_coded.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -31,28 +31,6 @@ struct EntityRecord {
     uint16_t steps = 0, delay = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int32_t activation = 0;
 };
-
-void Text(ByteWriter& b, const std::string& s, size_t n) {
-    std::string field = s.substr(0, n);
-    b.Text(field).Zeros(n - field.size());
-}
-
-Bytes Coded8(const Bytes& cells) {
-    Bytes out(RleEncode8MaxBytes(cells.size()));
-    int n = 0;
-    RleEncode8(out.data(), static_cast<int>(cells.size()), n, cells.data());
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-Bytes Coded16(const std::vector<uint16_t>& cells) {
-    std::vector<uint16_t> words(RleEncode16MaxWords(cells.size()));
-    int n = 0;
-    RleEncode16(words.data(), static_cast<int>(cells.size()), n, cells.data());
-    ByteWriter b;
-    for (int i = 0; i < n / 2; ++i) b.U16(words[static_cast<size_t>(i)]);
-    return b.bytes;
-}
 
 // A legacy map built byte by byte. The grids are coded from `tiles`,
 // `obstruction` and `zoneBytes`; counts can be overridden to lie.
@@ -78,9 +56,9 @@ struct LegacyFile {
         ByteWriter b;
         b.U8(0x4D).U8(0x41).U8(0x50).U8(0xF9).U8(0x35).U8(0x00);
         b.U32(0xDEADBEEF);
-        Text(b, vsp, 60);
-        Text(b, music, 60);
-        Text(b, render, 20);
+        b.Field(vsp, 60);
+        b.Field(music, 60);
+        b.Field(render, 20);
         b.U16(hv1).U16(hv2).Zeros(51);
         b.U8(static_cast<uint8_t>(layerCount >= 0 ? layerCount : static_cast<int64_t>(layers.size())));
         for (const LayerRecord& r : layers) {
@@ -98,11 +76,11 @@ struct LegacyFile {
         }
         b.I32(static_cast<int32_t>(zoneCount >= 0 ? zoneCount : static_cast<int64_t>(zones.size())));
         for (const ZoneRecord& z : zones) {
-            Text(b, z.description, 40);
+            b.Field(z.description, 40);
             b.U16(z.script).U16(z.chance).U16(z.delay).U16(z.adjacent).U16(z.entityScript);
         }
         b.U8(static_cast<uint8_t>(spriteCount >= 0 ? spriteCount : static_cast<int64_t>(sprites.size())));
-        for (const std::string& s : sprites) Text(b, s, 60);
+        for (const std::string& s : sprites) b.Field(s, 60);
         b.U8(static_cast<uint8_t>(entityCount >= 0 ? entityCount : static_cast<int64_t>(entities.size())));
         for (const EntityRecord& e : entities) {
             size_t start = b.bytes.size();
@@ -110,7 +88,7 @@ struct LegacyFile {
             b.U8(e.obstruction).U8(e.speed).Zeros(11).U8(e.adjacent).U8(e.movement).U8(e.script);
             b.Zeros(2).U16(e.steps).U16(e.delay).Zeros(4).U16(e.x1).U16(e.y1).U16(e.x2).U16(e.y2);
             b.Zeros(6).I32(e.activation).Zeros(16);
-            Text(b, "not carried", 20);
+            b.Field("not carried", 20);
             EXPECT_EQ(b.bytes.size() - start, 100u);
         }
         b.U8(static_cast<uint8_t>(scriptCount >= 0 ? scriptCount : static_cast<int64_t>(offsets.size())));

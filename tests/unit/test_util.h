@@ -55,6 +55,11 @@ public:
     // A length-prefixed string.
     ByteWriter& Str(const std::string& s) { U32(static_cast<uint32_t>(s.size())); return Text(s); }
     ByteWriter& Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); return *this; }
+    // A text in a fixed field of n bytes: cut to n, the rest zeros.
+    ByteWriter& Field(const std::string& s, size_t n) {
+        const std::string field = s.substr(0, n);
+        return Text(field).Zeros(n - field.size());
+    }
     // A compressed block as another writer might make it: the 32-bit size,
     // then a finished zlib stream of the data.
     ByteWriter& Block(const void* data, size_t size) {
