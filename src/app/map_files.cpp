@@ -68,8 +68,10 @@ void ShowNewMap(MapViewLogic& view) {
 LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
     LoadVspResult r;
     if (!path || !*path) return r;
-    // Vsp::Load leaves the tileset as it was when it refuses the file.
-    if (!vsp.Load(path)) {
+    // Read beside the tileset in use, which stays as it was when the file is
+    // refused and is handed back for undo when it is not.
+    auto loaded = std::make_unique<Vsp>();
+    if (!loaded->Load(path)) {
         r.messages.push_back(FileExists(path)
                                  ? FormatText("%s is not a tileset this editor can read (unknown version or damaged "
                                               "file). The tileset was not changed.",
@@ -77,6 +79,10 @@ LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path
                                  : FormatText("Could not open %s. The tileset was not changed.", path));
         return r;
     }
+    vsp.Swap(*loaded);
+    r.previous = std::move(loaded);
+    r.previousName = map.vspName;
+    r.previousLoaded = files.tilesetLoaded;
     map.SetVspName(BareName(path));
     files.tilesetLoaded = true;
     r.loaded = true;

@@ -6,14 +6,15 @@
 // The map is kept by its full path; the tileset it names (a bare name in
 // the file) is found and written next to it, never relative to whatever the
 // current directory happens to be.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/fixed_string.h"
+#include "tileset/vsp.h"
 
 class Map;
 class MapViewLogic;
-class Vsp;
 struct NewMapFields;
 
 // The files behind the open map.
@@ -71,12 +72,18 @@ struct LoadVspResult {
     // False: the file was refused; map, tileset and files are as they were.
     bool loaded = false;
     std::vector<std::string> messages;
+    // When loaded: the tileset it replaced, the map's tileset name and
+    // files.tilesetLoaded from before, so that the change can be undone.
+    std::unique_ptr<Vsp> previous;
+    FixedString previousName;
+    bool previousLoaded = false;
 };
 
 // File > Load VSP: the tileset at `path` replaces the one in memory and
 // becomes the map's (its bare name is stored in the map), so the next Save
 // Map writes it next to the map under that name. A file that cannot be
-// opened or is not a tileset changes nothing and is told.
+// opened or is not a tileset changes nothing and is told. The replaced
+// tileset is handed back, not copied.
 LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path);
 
 // The file Save Map As writes for the name chosen in its dialog (".map"

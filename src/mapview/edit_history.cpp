@@ -1,6 +1,8 @@
 #include "mapview/edit_history.h"
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 #include <utility>
 #include <variant>
 
@@ -50,7 +52,12 @@ struct LayerRecord {
     LayerInfo other;
 };
 
+// The names a step changed, by the NAME_ bits of `which`; the others are
+// left alone, so undoing a music change never brings back another tileset
+// name than the one in use.
+enum : unsigned { NAME_VSP = 1, NAME_MUSIC = 2, NAME_RENDER = 4 };
 struct Names {
+    unsigned which = 0;
     FixedString vsp;
     FixedString music;
     FixedString render;
@@ -85,8 +92,73 @@ struct EntityList {
     std::vector<Entity> other;
 };
 
+// The pixels of one tile, the other way round.
+struct TilePixels {
+    int index;
+    std::vector<uint8_t> other;
+};
+
+// A tile inserted (`inserted` true) or deleted at `index`; its pixels are
+// held here while it is not in the tileset.
+struct TilePresence {
+    int index;
+    bool inserted;
+    std::vector<uint8_t> pixels;
+};
+
+struct Strands {
+    VspAnim other[Vsp::kAnimCount];
+};
+
+// A whole tileset swapped (import, conversion, Load VSP); Load VSP also
+// swaps the map's tileset name and whether that tileset was loaded.
+struct TilesetSwap {
+    std::unique_ptr<Vsp> other;
+    bool withName = false;
+    FixedString vspName;
+    bool loaded = false;
+};
+
 using Action = std::variant<Cells, ZoneRecord, ZoneAppend, EntityRecord, EntityPresence, LayerRecord, Names, Shape,
-                            LayerAppend, ZoneList, EntityList>;
+                            LayerAppend, ZoneList, EntityList, TilePixels, TilePresence, Strands, TilesetSwap>;
+
+// What undo and redo change besides the map.
+struct Targets {
+    Vsp* vsp;
+    bool* tilesetLoaded;
+    std::vector<bool>& visible;
+    bool tilesetTouched = false;
+};
+
+Names ChangedNames(const Map& before, const Map& after) {
+    Names n;
+    if (!(before.vspName == after.vspName)) n.which |= NAME_VSP, n.vsp = before.vspName;
+    if (!(before.musicName == after.musicName)) n.which |= NAME_MUSIC, n.music = before.musicName;
+    if (!(before.renderString == after.renderString)) n.which |= NAME_RENDER, n.render = before.renderString;
+    return n;
+}
+
+size_t TilesetBytes(const Vsp& v) {
+    return sizeof(Vsp) + (v.pixels ? static_cast<size_t>(v.tileCount) * static_cast<size_t>(v.TileBytes()) : 0);
+}
+
+// Swaps the tile's pixels with `other` when the tile is there and of that
+// size (it always is when the steps are replayed in order).
+void SwapTilePixels(Vsp& vsp, int index, std::vector<uint8_t>& other) {
+    if (index < 0 || index >= vsp.TileCount() || other.size() != static_cast<size_t>(vsp.TileBytes())) return;
+    std::swap_ranges(other.begin(), other.end(), vsp.TilePixels(index));
+}
+
+bool CopyTilePixels(const Vsp& vsp, int index, std::vector<uint8_t>& out) {
+    if (index < 0 || index >= vsp.TileCount()) return false;
+    try {
+        const uint8_t* p = vsp.TilePixels(index);
+        out.assign(p, p + vsp.TileBytes());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 bool SameZone(const Zone& a, const Zone& b) {
     return a.name == b.name && a.description == b.description && a.script == b.script && a.chance == b.chance &&
@@ -142,7 +214,8 @@ void SwapShape(Map& map, Shape& s) {
 }
 
 // Applies (forward) or takes back (!forward) one action.
-void Run(Action& action, Map& map, std::vector<bool>& visible, bool forward) {
+void Run(Action& action, Map& map, Targets& t, bool forward) {
+    std::vector<bool>& visible = t.visible;
     if (auto* a = std::get_if<Cells>(&action)) {
         if (forward) {
             for (Cell& c : a->cells) SwapCell(map, c);
@@ -186,9 +259,34 @@ void Run(Action& action, Map& map, std::vector<bool>& visible, bool forward) {
         std::swap(map.entities, a->other);
         map.entityCount = static_cast<int32_t>(map.entities.size());
     } else if (auto* a = std::get_if<Names>(&action)) {
-        std::swap(map.vspName, a->vsp);
-        std::swap(map.musicName, a->music);
-        std::swap(map.renderString, a->render);
+        if (a->which & NAME_VSP) std::swap(map.vspName, a->vsp);
+        if (a->which & NAME_MUSIC) std::swap(map.musicName, a->music);
+        if (a->which & NAME_RENDER) std::swap(map.renderString, a->render);
+    } else if (auto* a = std::get_if<TilePixels>(&action)) {
+        if (t.vsp) SwapTilePixels(*t.vsp, a->index, a->other), t.tilesetTouched = true;
+    } else if (auto* a = std::get_if<TilePresence>(&action)) {
+        if (!t.vsp) return;
+        Vsp& vsp = *t.vsp;
+        t.tilesetTouched = true;
+        const bool present = a->inserted == forward;
+        if (present && a->index >= 0 && a->index <= vsp.TileCount()) {
+            if (!vsp.InsertTiles(a->index, 1)) return;
+            SwapTilePixels(vsp, a->index, a->pixels);
+        } else if (!present && a->index >= 0 && a->index < vsp.TileCount()) {
+            if (a->pixels.size() != static_cast<size_t>(vsp.TileBytes())) a->pixels.assign(vsp.TileBytes(), 0);
+            SwapTilePixels(vsp, a->index, a->pixels);
+            vsp.DeleteTile(a->index);
+        }
+    } else if (auto* a = std::get_if<Strands>(&action)) {
+        if (t.vsp) std::swap(t.vsp->anims, a->other), t.tilesetTouched = true;
+    } else if (auto* a = std::get_if<TilesetSwap>(&action)) {
+        if (!t.vsp || !a->other) return;
+        t.vsp->Swap(*a->other);
+        t.tilesetTouched = true;
+        if (a->withName) {
+            std::swap(map.vspName, a->vspName);
+            if (t.tilesetLoaded) std::swap(*t.tilesetLoaded, a->loaded);
+        }
     } else if (auto* a = std::get_if<Shape>(&action)) {
         SwapShape(map, *a);
     } else if (auto* a = std::get_if<LayerAppend>(&action)) {
@@ -227,13 +325,31 @@ struct EditHistory::Step {
     std::vector<Action> actions;
     // What the step's records take, cell lists counted at their final size.
     size_t bytes = 0;
+    // While the step is open: one bit per cell of each grid it changed
+    // (index grid - HISTORY_ZONES), so a cell crossed again by the same
+    // stroke is not recorded again. Dropped when the step closes.
+    std::vector<std::vector<uint64_t>> touched;
 
     void Add(Action action, size_t size) {
         actions.push_back(std::move(action));
         bytes += size;
+        // The grids may have changed shape: cell numbers start afresh.
+        touched.clear();
     }
-    // Appends a cell change to the last action when that is a cell list.
-    void AddCell(int32_t grid, uint32_t index, uint32_t before) {
+    // Appends a cell change to the last action when that is a cell list,
+    // unless this step already holds the cell's earlier value. `cells` is
+    // the grid's cell count.
+    void AddCell(int32_t grid, uint32_t index, uint32_t before, size_t cells) {
+        const size_t slot = static_cast<size_t>(grid - HISTORY_ZONES);
+        if (touched.size() <= slot) touched.resize(slot + 1);
+        std::vector<uint64_t>& bits = touched[slot];
+        if (bits.empty()) bits.assign((cells + 63) / 64, 0);
+        if (index / 64 < bits.size()) {
+            uint64_t& word = bits[index / 64];
+            const uint64_t bit = uint64_t{1} << (index % 64);
+            if (word & bit) return;
+            word |= bit;
+        }
         if (actions.empty() || !std::holds_alternative<Cells>(actions.back())) actions.emplace_back(Cells{});
         std::get<Cells>(actions.back()).cells.push_back({grid, index, before});
         bytes += sizeof(Cell);
@@ -242,6 +358,11 @@ struct EditHistory::Step {
 
 EditHistory::EditHistory(size_t budget) : budget_(budget) {}
 EditHistory::~EditHistory() = default;
+
+void EditHistory::AttachTileset(Vsp* vsp, bool* tilesetLoaded) {
+    vsp_ = vsp;
+    tilesetLoaded_ = tilesetLoaded;
+}
 
 void EditHistory::Clear() {
     steps_.clear();
@@ -262,6 +383,8 @@ void EditHistory::EndStep() {
     if (--depth_ > 0) return;
     std::unique_ptr<Step> step = std::move(open_);
     if (!step || step->actions.empty()) return;
+    step->touched.clear();
+    step->touched.shrink_to_fit();
     // A new edit makes the undone steps unreachable, the saved one among them.
     while (steps_.size() > position_) {
         bytes_ -= steps_.back()->bytes;
@@ -275,9 +398,11 @@ void EditHistory::EndStep() {
 }
 
 void EditHistory::Trim() {
+    // The newest step stays whatever it takes: it is the one the user may
+    // want back at once.
     size_t drop = 0;
     size_t bytes = bytes_;
-    while (drop < steps_.size() && bytes > budget_) bytes -= steps_[drop++]->bytes;
+    while (drop + 1 < steps_.size() && bytes > budget_) bytes -= steps_[drop++]->bytes;
     if (drop == 0) return;
     steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(drop));
     bytes_ = bytes;
@@ -305,7 +430,7 @@ void EditHistory::SetTile(Map& map, int x, int y, int layer, uint32_t tile) {
     uint32_t before = map.GetTile(x, y, layer);
     if (before == tile) return;
     Open().AddCell(layer, static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x),
-                   before);
+                   before, map.layers[static_cast<size_t>(layer)].size());
     map.SetTile(x, y, layer, tile);
     CloseImplicit();
 }
@@ -316,7 +441,7 @@ void EditHistory::SetObstruction(Map& map, int x, int y, uint8_t flag) {
     uint8_t before = map.obstruction[at];
     uint8_t after = flag == 1 ? 1 : 0;
     if (before == after) return;
-    Open().AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(at), before);
+    Open().AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(at), before, map.obstruction.size());
     map.SetObstruction(x, y, flag);
     CloseImplicit();
 }
@@ -326,7 +451,7 @@ void EditHistory::SetZone(Map& map, int x, int y, uint32_t zone) {
     uint32_t before = map.GetZone(x, y);
     if (before == zone) return;
     Open().AddCell(HISTORY_ZONES, static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x),
-                   before);
+                   before, map.zoneMap.size());
     map.SetZone(x, y, zone);
     CloseImplicit();
 }
@@ -374,12 +499,61 @@ void EditHistory::SetLayerInfo(Map& map, const LayerInfo& info, int layer) {
 }
 
 void EditHistory::SetNames(Map& map, const char* vsp, const char* music, const char* render) {
-    Names before{map.vspName, map.musicName, map.renderString};
+    Map before;
+    before.vspName = map.vspName;
+    before.musicName = map.musicName;
+    before.renderString = map.renderString;
     map.SetVspName(vsp);
     map.SetMusicName(music);
     map.SetRenderString(render);
-    if (before.vsp == map.vspName && before.music == map.musicName && before.render == map.renderString) return;
-    Open().Add(std::move(before), sizeof(Names));
+    Names changed = ChangedNames(before, map);
+    if (!changed.which) return;
+    Open().Add(std::move(changed), sizeof(Names));
+    CloseImplicit();
+}
+
+void EditHistory::RecordTilesetLoaded(std::unique_ptr<Vsp> before, const FixedString& beforeName,
+                                      bool beforeLoaded) {
+    if (!before) return;
+    const size_t bytes = TilesetBytes(*before);
+    Open().Add(TilesetSwap{std::move(before), true, beforeName, beforeLoaded}, bytes);
+    CloseImplicit();
+}
+
+bool EditHistory::RecordTilePixels(const Vsp& vsp, int index) {
+    TilePixels record{index, {}};
+    if (!CopyTilePixels(vsp, index, record.other)) return false;
+    const size_t bytes = sizeof(TilePixels) + record.other.size();
+    Open().Add(std::move(record), bytes);
+    CloseImplicit();
+    return true;
+}
+
+void EditHistory::RecordTileInserted(int index) {
+    Open().Add(TilePresence{index, true, {}}, sizeof(TilePresence));
+    CloseImplicit();
+}
+
+bool EditHistory::RecordTileDeleted(const Vsp& vsp, int index) {
+    TilePresence record{index, false, {}};
+    if (!CopyTilePixels(vsp, index, record.pixels)) return false;
+    const size_t bytes = sizeof(TilePresence) + record.pixels.size();
+    Open().Add(std::move(record), bytes);
+    CloseImplicit();
+    return true;
+}
+
+void EditHistory::RecordStrands(const VspAnim (&before)[Vsp::kAnimCount]) {
+    Strands record;
+    std::copy(std::begin(before), std::end(before), record.other);
+    Open().Add(std::move(record), sizeof(Strands));
+    CloseImplicit();
+}
+
+void EditHistory::RecordTileset(std::unique_ptr<Vsp> before) {
+    if (!before) return;
+    const size_t bytes = TilesetBytes(*before);
+    Open().Add(TilesetSwap{std::move(before), false, {}, false}, bytes);
     CloseImplicit();
 }
 
@@ -433,9 +607,10 @@ Map EditHistory::SnapshotParts(const Map& map, unsigned parts) {
 void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
     BeginStep();
     Step& step = *open_;
-    if ((parts & PART_NAMES) &&
-        !(before.vspName == map.vspName && before.musicName == map.musicName && before.renderString == map.renderString))
-        step.Add(Names{before.vspName, before.musicName, before.renderString}, sizeof(Names));
+    if (parts & PART_NAMES) {
+        Names changed = ChangedNames(before, map);
+        if (changed.which) step.Add(std::move(changed), sizeof(Names));
+    }
     const bool reshaped =
         before.width != map.width || before.height != map.height || before.layerCount != map.layerCount;
     if ((parts & PART_SHAPE) && reshaped) {
@@ -451,7 +626,24 @@ void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
         if ((parts & (PART_SHAPE | PART_OBSTRUCTION)) && before.obstruction.size() == map.obstruction.size())
             for (size_t i = 0; i < map.obstruction.size(); ++i)
                 if (map.obstruction[i] != before.obstruction[i])
-                    step.AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(i), before.obstruction[i]);
+                    step.AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(i), before.obstruction[i],
+                                 map.obstruction.size());
+        // The same size as before is no proof the grids are as they were: a
+        // dialog may have shrunk the map and grown it back, losing cells.
+        if (parts & PART_SHAPE) {
+            for (size_t layer = 0; layer < map.layers.size() && layer < before.layers.size(); ++layer) {
+                const auto& now = map.layers[layer];
+                const auto& was = before.layers[layer];
+                if (now.size() != was.size()) continue;
+                for (size_t i = 0; i < now.size(); ++i)
+                    if (now[i] != was[i])
+                        step.AddCell(static_cast<int32_t>(layer), static_cast<uint32_t>(i), was[i], now.size());
+            }
+            if (before.zoneMap.size() == map.zoneMap.size())
+                for (size_t i = 0; i < map.zoneMap.size(); ++i)
+                    if (map.zoneMap[i] != before.zoneMap[i])
+                        step.AddCell(HISTORY_ZONES, static_cast<uint32_t>(i), before.zoneMap[i], map.zoneMap.size());
+        }
     }
     if (parts & PART_ZONES) {
         if (before.zones.size() == map.zones.size()) {
@@ -476,15 +668,25 @@ void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
     EndStep();
 }
 
+void EditHistory::Apply(Step& step, Map& map, std::vector<bool>& visible, bool forward) {
+    Targets targets{vsp_, tilesetLoaded_, visible};
+    if (forward) {
+        for (Action& action : step.actions) Run(action, map, targets, true);
+    } else {
+        for (auto it = step.actions.rbegin(); it != step.actions.rend(); ++it) Run(*it, map, targets, false);
+    }
+    tilesetTouched_ = targets.tilesetTouched;
+}
+
 bool EditHistory::Undo(Map& map, std::vector<bool>& visible) {
     if (depth_ > 0) {
         depth_ = 1;
         EndStep();
     }
     implicit_ = false;
+    tilesetTouched_ = false;
     if (position_ == 0) return false;
-    Step& step = *steps_[--position_];
-    for (auto it = step.actions.rbegin(); it != step.actions.rend(); ++it) Run(*it, map, visible, false);
+    Apply(*steps_[--position_], map, visible, false);
     return true;
 }
 
@@ -494,9 +696,9 @@ bool EditHistory::Redo(Map& map, std::vector<bool>& visible) {
         EndStep();
     }
     implicit_ = false;
+    tilesetTouched_ = false;
     if (position_ >= steps_.size()) return false;
-    Step& step = *steps_[position_++];
-    for (Action& action : step.actions) Run(action, map, visible, true);
+    Apply(*steps_[position_++], map, visible, true);
     return true;
 }
 

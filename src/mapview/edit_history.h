@@ -7,6 +7,15 @@
 // forth, so each action keeps only "the other value" and costs what it
 // changed, never a copy of the map.
 //
+// The tileset's changes (tiles inserted, deleted or repainted, strands, an
+// import, a conversion, Load VSP) are steps of the same history, so Ctrl+Z
+// and Ctrl+Y walk one timeline; they act on the tileset attached with
+// AttachTileset.
+//
+// A step keeps each cell's first value only, however often a stroke
+// crosses it, so a step never holds more than the map. The newest step is
+// kept even when it alone passes the budget; older ones go first.
+//
 // The history also knows whether the map differs from what was last saved:
 // a save marks the current position, and undoing back to it makes the map
 // unmodified again.
@@ -16,12 +25,13 @@
 #include <vector>
 
 #include "core/map.h"
+#include "tileset/tileset_recorder.h"
 
 // Grid numbers of a cell change besides the tile layers 0, 1, ...
 constexpr int HISTORY_OBSTRUCTION = -1;
 constexpr int HISTORY_ZONES = -2;
 
-class EditHistory {
+class EditHistory : public TilesetRecorder {
 public:
     // The memory the kept steps may take; the oldest steps go beyond it.
     static constexpr size_t kDefaultBudget = size_t{256} << 20;
@@ -33,6 +43,11 @@ public:
 
     // Forgets every step; the map counts as saved (New Map, Open Map).
     void Clear();
+
+    // The tileset the tileset steps change, and the flag that says whether
+    // it is the one the map names (a save writes it only then); both
+    // outlive the history's use of them.
+    void AttachTileset(Vsp* vsp, bool* tilesetLoaded);
 
     // Opens a step; the changes below join it until EndStep. Nested calls
     // join the outer step. A change made with no step open is a step of its
@@ -53,6 +68,21 @@ public:
     void DeleteEntity(Map& map, int index);
     void SetLayerInfo(Map& map, const LayerInfo& info, int layer);
     void SetNames(Map& map, const char* vsp, const char* music, const char* render);
+    // File > Load VSP has put another tileset in place: `before` is the one
+    // it replaced, `beforeName` the map's tileset name and `beforeLoaded`
+    // the attached flag from before. Undo brings all three back.
+    void RecordTilesetLoaded(std::unique_ptr<Vsp> before, const FixedString& beforeName,
+                             bool beforeLoaded);
+
+    // The tileset window's changes (TilesetRecorder), each a step of its own
+    // unless a step is open.
+    bool RecordTilePixels(const Vsp& vsp, int index) override;
+    void RecordTileInserted(int index) override;
+    bool RecordTileDeleted(const Vsp& vsp, int index) override;
+    void RecordStrands(const VspAnim (&before)[Vsp::kAnimCount]) override;
+    void RecordTileset(std::unique_ptr<Vsp> before) override;
+    void BeginTilesetStep() override { BeginStep(); }
+    void EndTilesetStep() override { EndStep(); }
     // Keeps the grids from before, so that an undo restores them exactly.
     // Returns false, recording nothing, when the map refuses the size.
     bool Resize(Map& map, int32_t width, int32_t height);
@@ -83,6 +113,9 @@ public:
     // resize or added layer had. Return false when there is nothing to do.
     bool Undo(Map& map, std::vector<bool>& visible);
     bool Redo(Map& map, std::vector<bool>& visible);
+    // Whether the last Undo or Redo changed the tileset (its tile images
+    // must then be rebuilt).
+    bool TilesetTouched() const { return tilesetTouched_; }
 
     // The map as it is now is what the file holds.
     void MarkSaved();
@@ -98,6 +131,7 @@ private:
     Step& Open();
     void CloseImplicit();
     void Trim();
+    void Apply(Step& step, Map& map, std::vector<bool>& visible, bool forward);
 
     size_t budget_;
     size_t bytes_ = 0;
@@ -109,4 +143,7 @@ private:
     std::unique_ptr<Step> open_;
     int depth_ = 0;
     bool implicit_ = false;
+    Vsp* vsp_ = nullptr;
+    bool* tilesetLoaded_ = nullptr;
+    bool tilesetTouched_ = false;
 };

@@ -168,6 +168,7 @@ void MapViewLogic::OnPointer(int x, int y, unsigned buttons) {
     if (rightDown) RightHeld(x, y, buttons);
     else RightReleased();
     if (strokeOpen && !leftDown && !rightDown) EndStroke();
+    if (!leftDown && !rightDown) strokeHalted = false;
     PaintRefresh();
 }
 
@@ -246,6 +247,10 @@ void MapViewLogic::EntityTool(int x, int y) {
 }
 
 void MapViewLogic::Stroke(Trail& trail, int tx, int ty, int mode, uint32_t value, bool paste) {
+    if (strokeHalted) {
+        trail.valid = false;
+        return;
+    }
     // The line of cells from the trail's cell to this one (Bresenham), in 64
     // bits: parallax can put cells anywhere in the 32-bit range. A jump too
     // long to be a drag (a huge multiplier) changes only the end cell.
@@ -306,6 +311,12 @@ void MapViewLogic::EndSelection() {
 void MapViewLogic::BeginStroke() {
     strokeOpen = true;
     if (history) history->BeginStep();
+}
+
+void MapViewLogic::HaltStroke() {
+    if (strokeOpen) EndStroke();
+    strokeHalted = leftDown || rightDown;
+    leftTrail.valid = rightTrail.valid = false;
 }
 
 void MapViewLogic::EndStroke() {

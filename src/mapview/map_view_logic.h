@@ -144,6 +144,11 @@ public:
     int AddEntity(int px, int py);
     void EndStroke();
     bool strokeOpen = false;
+    // Undo or redo while a button is held: the open stroke ends there, and
+    // the rest of that drag paints nothing until every button is up, so
+    // one drag is never more than one step.
+    void HaltStroke();
+    bool strokeHalted = false;
 
 private:
     // The cell a held button changed last in this press, so that the next

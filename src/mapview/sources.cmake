@@ -15,6 +15,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/map_view_logic_test.cpp
   tests/unit/map_view_tools_test.cpp
   tests/unit/tile_clipboard_test.cpp
+  tests/unit/tileset_history_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/map_tools_test.cpp

@@ -10,7 +10,10 @@ void TileEditor::WriteBack(PixelEditor& editor) {
     if (!vsp || vsp->TileCount() == 0) return;
     if (image.width != vsp->tileWidth || image.height != vsp->tileHeight || image.bpp != vsp->Bpp()) return;
     const int index = tileIndex >= 0 && tileIndex < vsp->TileCount() ? tileIndex : 0;
-    memcpy(vsp->TilePixels(index), image.pixels, static_cast<size_t>(vsp->TileBytes()));
+    const size_t bytes = static_cast<size_t>(vsp->TileBytes());
+    const bool same = memcmp(vsp->TilePixels(index), image.pixels, bytes) == 0;
+    if (!same && recorder && !recorder->RecordTilePixels(*vsp, index)) return;
+    memcpy(vsp->TilePixels(index), image.pixels, bytes);
     if (std::find(writtenTiles.begin(), writtenTiles.end(), index) == writtenTiles.end())
         writtenTiles.push_back(index);
     editor.modified = false;

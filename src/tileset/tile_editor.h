@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/pixel_editor.h"
+#include "tileset/tileset_recorder.h"
 #include "tileset/vsp.h"
 
 class TileEditor {
@@ -17,6 +18,8 @@ public:
     static constexpr const char* kWoahCaption = "Woah there!";
 
     Vsp* vsp = nullptr;     // not owned
+    // Told before each write-back, so it can be undone; none: not recorded.
+    TilesetRecorder* recorder = nullptr;
     int32_t tileIndex = 0;  // the tile being edited
     // Every tile written back, in order, each once: the tileset window and
     // the map view refresh these after the editor closed.
@@ -27,7 +30,8 @@ public:
     Image Picture(int index) const;
     // Writes the editor's image into tile tileIndex (outside the tileset:
     // tile 0) and clears modified. An image that no longer has the tiles'
-    // size and depth is not written.
+    // size and depth is not written, nor one whose undo record cannot be
+    // kept (the picture then stays modified).
     void WriteBack(PixelEditor& editor);
     // "<" and ">": nothing at the first (last) tile. Otherwise, when the
     // picture was changed, the question; Yes writes it back, No drops it.

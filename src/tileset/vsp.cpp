@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 void TileClip::Clear() {
     delete[] pixels;
@@ -150,12 +151,12 @@ void Vsp::PasteTileKeyed(const TileClip& clip, int index) {
     }
 }
 
-void Vsp::ConvertTo32() {
-    if (bpp == 4 || !pixels) return;
+bool Vsp::ConvertTo32() {
+    if (bpp == 4 || !pixels) return false;
     const size_t count = static_cast<size_t>(tileCount) * tileWidth * tileHeight;
-    if (static_cast<int64_t>(count) * 4 > kMaxBytes) return;
+    if (static_cast<int64_t>(count) * 4 > kMaxBytes) return false;
     uint8_t* fresh = new (std::nothrow) uint8_t[std::max<size_t>(count * 4, 1)];
-    if (!fresh) return;
+    if (!fresh) return false;
     for (size_t i = 0; i < count; ++i) {
         uint32_t v = pixels[i] ? ExpandPaletteEntry(palette, pixels[i]) : 0;
         fresh[i * 4 + 0] = static_cast<uint8_t>(v);
@@ -167,6 +168,46 @@ void Vsp::ConvertTo32() {
     pixels = fresh;
     bpp = 4;
     ++generation;
+    return true;
+}
+
+void Vsp::Swap(Vsp& other) {
+    if (&other == this) return;
+    const uint32_t next = std::max(generation, other.generation) + 1;
+    std::swap(pixels, other.pixels);
+    std::swap(bpp, other.bpp);
+    std::swap(description, other.description);
+    std::swap(fileName, other.fileName);
+    std::swap(anims, other.anims);
+    std::swap(palette, other.palette);
+    std::swap(tileWidth, other.tileWidth);
+    std::swap(tileHeight, other.tileHeight);
+    std::swap(tileCount, other.tileCount);
+    generation = next;
+    other.generation = next + 1;
+}
+
+bool Vsp::CopyFrom(const Vsp& other) {
+    if (&other == this) return true;
+    const size_t bytes = other.pixels ? static_cast<size_t>(other.tileCount) * static_cast<size_t>(other.TileBytes()) : 0;
+    uint8_t* copy = nullptr;
+    if (other.pixels) {
+        copy = new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)];
+        if (!copy) return false;
+        memcpy(copy, other.pixels, bytes);
+    }
+    delete[] pixels;
+    pixels = copy;
+    bpp = other.bpp;
+    memcpy(description, other.description, sizeof description);
+    memcpy(fileName, other.fileName, sizeof fileName);
+    memcpy(anims, other.anims, sizeof anims);
+    memcpy(palette, other.palette, sizeof palette);
+    tileWidth = other.tileWidth;
+    tileHeight = other.tileHeight;
+    tileCount = other.tileCount;
+    ++generation;
+    return true;
 }
 
 void Vsp::GetAnim(VspAnim& out, int strand) const {

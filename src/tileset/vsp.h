@@ -126,7 +126,16 @@ public:
     void PasteTile(const TileClip& clip, int index);
     void PasteTileKeyed(const TileClip& clip, int index);
     // 1 -> 4 bytes per pixel: index 0 transparent, others their palette colour.
-    void ConvertTo32();
+    // False, nothing changed, when the result would pass kMaxBytes or memory
+    // is short (and when the tiles already have 4 bytes per pixel).
+    bool ConvertTo32();
+
+    // Exchanges everything with `other` (tiles, palette, strands, names);
+    // both get a new generation, so no cache mistakes one for the other.
+    void Swap(Vsp& other);
+    // A copy of everything; false, this tileset unchanged, when memory is
+    // short.
+    bool CopyFrom(const Vsp& other);
 
     void GetAnim(VspAnim& out, int strand) const;
     void SetAnim(const VspAnim& in, int strand);

@@ -744,8 +744,12 @@ TEST_F(MainWindowTest, UndoAndRedoWithTheKeysAndTheMenu) {
 }
 
 TEST_F(MainWindowTest, ChangedTilesMarkTheMapUnsaved) {
+    // The tileset window records its change in the history, then tells.
+    ASSERT_TRUE(mw.history.RecordTilePixels(mw.vsp, 3));
     SendMessageA(mw.hwnd, WM_USER + 2, 3, 0);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 *");
+    Key('Z', false, true);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");
 }
 
 TEST_F(MainWindowTest, CloseWithChangesAsksAndFollowsTheAnswer) {

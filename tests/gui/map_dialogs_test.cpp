@@ -742,6 +742,50 @@ TEST_F(MapCommandsTest, MapPropertiesEditsTheMapAndTheViewFollowsAResize) {
     PumpMessages();
 }
 
+std::string TitleOf(HWND window) {
+    char text[512] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// Shrinking and growing back in one visit leaves the size as it was but
+// loses every cell outside the smaller map: one undoable step that marks
+// the map changed and gives every cell back.
+TEST_F(MapCommandsTest, ShrinkingAndGrowingInOneVisitIsOneUndoableStep) {
+    mw.map.SetTile(80, 70, 0, 7);
+    mw.map.SetZone(60, 90, 2);
+    mw.map.SetObstruction(99, 99, 1);
+    const Map before = mw.map;
+    ASSERT_EQ(TitleOf(mw.hwnd), "Gridlark 2.7");
+    HWND dialog = nullptr;
+    driver.Then([&](HWND dlg) {
+        dialog = dlg;
+        DialogDriver::SetText(dlg, IDC_MAP_WIDTH, "50");
+        DialogDriver::SetText(dlg, IDC_MAP_HEIGHT, "50");
+        DialogDriver::Press(dlg, IDC_MAP_RESIZE);
+    });
+    driver.Then([&](HWND box) {
+        DialogDriver::Press(box, IDYES);
+        DialogDriver::SetText(dialog, IDC_MAP_WIDTH, "100");
+        DialogDriver::SetText(dialog, IDC_MAP_HEIGHT, "100");
+        DialogDriver::Press(dialog, IDC_MAP_RESIZE);
+        DialogDriver::Press(dialog, IDOK);
+    });
+    Command(ID_EDIT_MAPPROPERTIES);
+    PumpMessages();
+    ASSERT_EQ(mw.map.width, 100);
+    ASSERT_EQ(mw.map.GetTile(80, 70, 0), 0u) << "the cells outside 50 x 50 were not dropped";
+    EXPECT_EQ(TitleOf(mw.hwnd), "Gridlark 2.7 *");
+    ASSERT_TRUE(mw.history.CanUndo());
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(mw.map.GetTile(80, 70, 0), 7u);
+    EXPECT_EQ(mw.map.GetZone(60, 90), 2u);
+    EXPECT_TRUE(mw.map.IsObstructed(99, 99));
+    EXPECT_TRUE(mw.map.layers == before.layers && mw.map.zoneMap == before.zoneMap &&
+                mw.map.obstruction == before.obstruction);
+    EXPECT_EQ(TitleOf(mw.hwnd), "Gridlark 2.7");
+}
+
 TEST_F(MapCommandsTest, ObstructionThingieChangesTheMapAndRepaintsTheView) {
     ShowObstructionsOnWhite();
     mw.map.SetTile(1, 0, 0, 3);

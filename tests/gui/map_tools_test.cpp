@@ -149,6 +149,28 @@ TEST_F(MapToolsTest, CtrlZTakesBackAWholeStrokeAndCtrlYRepaintsIt) {
     EXPECT_EQ(ViewPixel(4 * 16 + 3, 16 + 3), TileColour(5));
 }
 
+// Ctrl+Z with the button still held takes back the drag so far and ends
+// it: the rest of that drag paints nothing, and it makes no further steps.
+TEST_F(MapToolsTest, CtrlZDuringADragEndsTheDrag) {
+    SendMessageA(mw.hwnd, WM_USER, 5, 0);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(1, 1));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(4, 1));
+    ASSERT_EQ(mw.map.GetTile(4, 1, 0), 5u);
+    Accelerate(mw, 'Z', true);
+    EXPECT_EQ(mw.map.GetTile(2, 1, 0), 0u) << "the drag so far is undone";
+    for (int x = 5; x <= 9; ++x) Send(WM_MOUSEMOVE, MK_LBUTTON, At(x, 1));
+    Send(WM_LBUTTONUP, 0, At(9, 1));
+    for (int x = 0; x <= 9; ++x) EXPECT_EQ(mw.map.GetTile(x, 1, 0), 0u) << x;
+    EXPECT_FALSE(mw.history.CanUndo());
+    EXPECT_EQ(mw.history.StepCount(), 1u);
+    // The next press paints again, as one step.
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(1, 3));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(5, 3));
+    Send(WM_LBUTTONUP, 0, At(5, 3));
+    EXPECT_EQ(mw.map.GetTile(5, 3, 0), 5u);
+    EXPECT_EQ(mw.history.StepCount(), 1u);
+}
+
 TEST_F(MapToolsTest, PlacedEntityAndItsDialogAreUndoneStepByStep) {
     SendMessageA(mw.hwnd, WM_COMMAND, ID_LAYEREDIT_ENTITIES, 0);
     driver.Then(LateAnswer::Answer(IDYES));

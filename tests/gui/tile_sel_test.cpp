@@ -419,6 +419,47 @@ TEST_F(TileSelTest, ContextCommandsChangeTheTilesetAndBothViewsFollow) {
     EXPECT_EQ(mw.vsp.TileCount(), 5);
 }
 
+// Every tile command is a step in the map's history: Ctrl+Z takes back the
+// newest change whether it was to a tile or to the map, both views show the
+// tileset as it is after each undo, and the title's mark follows.
+TEST_F(TileSelTest, TileCommandsAreUndoStepsInTheMapsTimeline) {
+    OpenWith({kRed, kGreen, kBlue, kWhite});
+    const std::vector<uint32_t> start{kRed, kGreen, kBlue, kWhite};
+    mw.history.SetTile(mw.map, 0, 0, 0, 3);  // a map edit first
+    mw.history.MarkSaved();
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7");
+
+    OnTile(1, ID_TILESEL_COPY);
+    OnTile(3, ID_TILESEL_PASTE);
+    OnTile(0, ID_TILESEL_INSERT);
+    OnTile(0, ID_TILESEL_INSERTPASTE);
+    OnTile(2, ID_TILESEL_DELETE);  // the red tile
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kGreen, 0, kGreen, kBlue, kGreen}));
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7 *");
+
+    const std::vector<std::vector<uint32_t>> undone{
+        {kGreen, 0, kRed, kGreen, kBlue, kGreen},  // delete
+        {0, kRed, kGreen, kBlue, kGreen},          // insert and paste, one step
+        {kRed, kGreen, kBlue, kGreen},             // insert
+        start,                                     // paste
+    };
+    for (const auto& want : undone) {
+        Command(ID_EDIT_UNDO);
+        PumpMessages();
+        EXPECT_EQ(Colours(), want);
+        ExpectImagesMatch();
+    }
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7") << "back at the saved state";
+    EXPECT_EQ(mw.map.GetTile(0, 0, 0), 3u) << "the map edit is older";
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(mw.map.GetTile(0, 0, 0), 0u);
+    EXPECT_EQ(Colours(), start);
+    for (int i = 0; i < 5; ++i) Command(ID_EDIT_REDO);
+    PumpMessages();
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kGreen, 0, kGreen, kBlue, kGreen}));
+    ExpectImagesMatch();
+}
+
 TEST_F(TileSelTest, TheTileEditorWritesBackTilesAndEveryOneIsRefreshed) {
     OpenWith({kRed, kGreen, kBlue, kWhite});
     EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7") << "showing the tiles changes nothing";
@@ -843,6 +884,47 @@ TEST_F(TileSelTest, LoadVspReplacesTheTilesetAndTheMapSavesItUnderItsName) {
     EXPECT_NE(driver.texts.back().find("bad.vsp is not a tileset"), std::string::npos) << driver.texts.back();
     EXPECT_EQ(mw.vsp.TileCount(), 3);
     EXPECT_STREQ(mw.map.VspName(), "forest.vsp");
+}
+
+// Load VSP is an undo step of its own: Ctrl+Z brings back the tileset and
+// its name together, so the next save writes each tileset's tiles only
+// into its own file.
+TEST_F(TileSelTest, UndoingLoadVspBringsBackTheTilesetAndItsName) {
+    fs::create_directory(dir.path / "maps");
+    OpenWith({kRed, kGreen});
+    mw.map.SetVspName("a.vsp");
+    ChooseFile(File("maps/level.map"));
+    Command(ID_FILE_SAVEMAPAS);
+    const std::vector<uint8_t> aBytes = ReadBytes(File("maps/a.vsp"));
+    ASSERT_FALSE(aBytes.empty());
+    {
+        Vsp v;
+        v.Create(16, 16);
+        while (v.TileCount() > 3) v.DeleteTile(0);
+        std::memset(v.TilePixels(2), 0x77, 1024);
+        ASSERT_TRUE(v.Save(File("maps/b.vsp").c_str()));
+    }
+    const std::vector<uint8_t> bBytes = ReadBytes(File("maps/b.vsp"));
+    // A map edit, then Load VSP, then Ctrl+Z.
+    mw.history.SetTile(mw.map, 1, 1, 0, 1);
+    ChooseFile(File("maps/b.vsp"));
+    Command(ID_FILE_LOADVSP);
+    ASSERT_EQ(mw.vsp.TileCount(), 3);
+    Command(ID_EDIT_UNDO);
+    PumpMessages();
+    EXPECT_STREQ(mw.map.VspName(), "a.vsp");
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen}));
+    ExpectImagesMatch();
+    EXPECT_EQ(mw.map.GetTile(1, 1, 0), 1u) << "only the Load VSP step is undone";
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(ReadBytes(File("maps/a.vsp")), aBytes);
+    EXPECT_EQ(ReadBytes(File("maps/b.vsp")), bBytes);
+    Command(ID_EDIT_REDO);
+    EXPECT_STREQ(mw.map.VspName(), "b.vsp");
+    EXPECT_EQ(mw.vsp.TileCount(), 3);
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(ReadBytes(File("maps/a.vsp")), aBytes);
+    EXPECT_EQ(ReadBytes(File("maps/b.vsp")), bBytes);
 }
 
 TEST_F(TileSelTest, ATilesetReplacedByTheMainWindowIsRedrawnFromFreshImages) {

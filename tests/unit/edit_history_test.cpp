@@ -298,16 +298,95 @@ TEST(EditHistory, BudgetDropsTheOldestSteps) {
     EXPECT_EQ(m.GetTile(0, 9, 0), 0u);
 }
 
-TEST(EditHistory, StepLargerThanTheBudgetIsNotKept) {
+TEST(EditHistory, StepLargerThanTheBudgetIsKeptAsTheOnlyStep) {
     Map m;
     m.New();
     EditHistory h(1000);
+    std::vector<bool> v;
+    h.SetTile(m, 0, 5, 0, 1);  // two small steps first
+    h.SetTile(m, 1, 5, 0, 1);
+    const Map beforeBig = m;
     h.BeginStep();
     for (int x = 0; x < 100; ++x) h.SetTile(m, x, 0, 0, 3);
     h.EndStep();
-    EXPECT_EQ(h.StepCount(), 0u);
-    EXPECT_EQ(h.BytesUsed(), 0u);
-    EXPECT_TRUE(h.Modified());  // the change stays and cannot be undone
+    // The older steps make room; the big one can still be undone.
+    EXPECT_EQ(h.StepCount(), 1u);
+    EXPECT_TRUE(h.Modified());
+    ASSERT_TRUE(h.Undo(m, v));
+    ExpectSameMap(m, beforeBig);
+    EXPECT_FALSE(h.Undo(m, v));
+}
+
+// However often a stroke crosses a cell, the step keeps its first value
+// once: a step is bounded by the map, and undo still gives the first value.
+TEST(EditHistory, CellCrossedManyTimesIsRecordedOnce) {
+    Map m = SampleMap();
+    const Map before = m;
+    EditHistory h;
+    h.BeginStep();
+    for (uint32_t pass = 1; pass <= 40; ++pass)
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                h.SetTile(m, x, y, 0, 1000 + pass);
+                h.SetObstruction(m, x, y, static_cast<uint8_t>(pass & 1));
+                h.SetZone(m, x, y, pass);
+            }
+    h.EndStep();
+    const size_t cells = static_cast<size_t>(m.width) * m.height;
+    // Three grids, each cell once (12 bytes a cell), plus bookkeeping.
+    EXPECT_LE(h.BytesUsed(), 3 * cells * 12 + 4096);
+    std::vector<bool> v;
+    ASSERT_TRUE(h.Undo(m, v));
+    ExpectSameMap(m, before);
+}
+
+// Map Properties may shrink the map and grow it back in one visit: the
+// size is as before but every cell outside the smaller map is gone. That
+// is one step that gives every cell back, and the map counts as changed.
+TEST(EditHistory, ShrinkAndGrowInOneDialogIsOneStepThatGivesEveryCellBack) {
+    Map m;
+    m.New();
+    ASSERT_TRUE(m.Resize(100, 100));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            m.SetTile(x, y, 0, static_cast<uint32_t>(x * 100 + y));
+            m.SetZone(x, y, static_cast<uint32_t>(x % 5));
+            m.SetObstruction(x, y, static_cast<uint8_t>(y & 1));
+        }
+    const Map before = m;
+    EditHistory h;
+    const unsigned parts = EditHistory::PART_NAMES | EditHistory::PART_SHAPE;
+    Map snapshot = EditHistory::SnapshotParts(m, parts);
+    ASSERT_TRUE(m.Resize(50, 50));
+    ASSERT_TRUE(m.Resize(100, 100));
+    const Map after = m;
+    h.RecordChanges(m, std::move(snapshot), parts);
+    EXPECT_EQ(h.StepCount(), 1u);
+    EXPECT_TRUE(h.Modified());
+    std::vector<bool> v;
+    ASSERT_TRUE(h.Undo(m, v));
+    ExpectSameMap(m, before);
+    ASSERT_TRUE(h.Redo(m, v));
+    ExpectSameMap(m, after);
+}
+
+// A dialog's step gives back only the names it changed: undoing a music
+// change leaves a tileset name set since (by Load VSP) alone.
+TEST(EditHistory, NamesStepRestoresOnlyTheNamesItChanged) {
+    Map m = SampleMap();
+    m.SetVspName("a.vsp");
+    EditHistory h;
+    Map snapshot = EditHistory::SnapshotParts(m, EditHistory::PART_NAMES);
+    m.SetMusicName("song.s3m");
+    h.RecordChanges(m, std::move(snapshot), EditHistory::PART_NAMES);
+    m.SetVspName("b.vsp");  // changed outside this step
+    std::vector<bool> v;
+    ASSERT_TRUE(h.Undo(m, v));
+    EXPECT_STREQ(m.musicName.text, "");
+    EXPECT_STREQ(m.vspName.text, "b.vsp");
+    ASSERT_TRUE(h.Redo(m, v));
+    EXPECT_STREQ(m.musicName.text, "song.s3m");
+    EXPECT_STREQ(m.vspName.text, "b.vsp");
 }
 
 TEST(EditHistory, ModifiedFollowsSaveUndoAndRedo) {

@@ -11,6 +11,7 @@
 #include "app/map_files.h"
 #include "core/map.h"
 #include "dialogs/new_map_fields.h"
+#include "mapview/edit_history.h"
 #include "mapview/map_view_logic.h"
 #include "tileset/vsp.h"
 #include "unit/test_util.h"
@@ -378,6 +379,76 @@ TEST_F(MapFilesTest, LoadVspRefusesWhatItCannotReadAndChangesNothing) {
         EXPECT_EQ(vsp.tileWidth, 8);
         EXPECT_STREQ(map.VspName(), "art.vsp");
     }
+}
+
+// Load VSP is an undo step of its own: undoing it, or any step around it,
+// brings back a tileset and its name together, so no sequence of edits,
+// Load VSP, undo and redo makes a save write one tileset's tiles into
+// another tileset's file.
+TEST_F(MapFilesTest, UndoingAroundLoadVspNeverSavesOneTilesetUnderTheOthersName) {
+    ASSERT_TRUE(OpenMapFiles(map, vsp, files, mapPath.c_str()).mapLoaded);
+    EditHistory history;
+    history.AttachTileset(&vsp, &files.tilesetLoaded);
+    Vsp forest;
+    forest.Create(16, 16);
+    std::memset(forest.TilePixels(2), 0x77, static_cast<size_t>(forest.TileBytes()));
+    const std::string forestPath = Maps("forest.vsp");
+    ASSERT_TRUE(forest.Save(forestPath.c_str()));
+    const std::vector<uint8_t> artBytes = ReadBytes(Maps("art.vsp"));
+    const std::vector<uint8_t> forestBytes = ReadBytes(forestPath);
+
+    // Map Properties changes the music, then Load VSP.
+    Map snapshot = EditHistory::SnapshotParts(map, EditHistory::PART_NAMES);
+    map.SetMusicName("theme.s3m");
+    history.RecordChanges(map, std::move(snapshot), EditHistory::PART_NAMES);
+    LoadVspResult r = LoadVspFiles(map, vsp, files, forestPath.c_str());
+    ASSERT_TRUE(r.loaded);
+    history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded);
+    EXPECT_EQ(history.StepCount(), 2u);
+
+    // Saves at each point: each file holds only its own tiles.
+    std::vector<bool> visible;
+    const auto saveAndCheck = [&](const char* name, const char* when) {
+        EXPECT_STREQ(map.VspName(), name) << when;
+        EXPECT_TRUE(SaveMapFiles(map, vsp, files, mapPath.c_str(), false).tilesetSaved) << when;
+        EXPECT_EQ(ReadBytes(Maps("art.vsp")), artBytes) << when;
+        EXPECT_EQ(ReadBytes(forestPath), forestBytes) << when;
+    };
+    saveAndCheck("forest.vsp", "after Load VSP");
+    ASSERT_TRUE(history.Undo(map, visible));
+    EXPECT_TRUE(history.TilesetTouched());
+    EXPECT_EQ(vsp.tileWidth, 8);
+    saveAndCheck("art.vsp", "Load VSP undone");
+    ASSERT_TRUE(history.Undo(map, visible));
+    EXPECT_STREQ(map.MusicName(), "");
+    saveAndCheck("art.vsp", "music undone");
+    ASSERT_TRUE(history.Redo(map, visible));
+    ASSERT_TRUE(history.Redo(map, visible));
+    EXPECT_EQ(vsp.tileWidth, 16);
+    saveAndCheck("forest.vsp", "both redone");
+}
+
+// Undoing Load VSP after a map whose tileset could not be loaded brings
+// that state back too: the blank tileset is again not written.
+TEST_F(MapFilesTest, UndoingLoadVspBringsBackATilesetThatIsNotWritten) {
+    ASSERT_TRUE(OpenMapFiles(map, vsp, files, mapPath.c_str()).mapLoaded);
+    files.tilesetLoaded = false;
+    EditHistory history;
+    history.AttachTileset(&vsp, &files.tilesetLoaded);
+    Vsp forest;
+    forest.Create(16, 16);
+    const std::string forestPath = (dir.path / "elsewhere" / "forest.vsp").string();
+    ASSERT_TRUE(forest.Save(forestPath.c_str()));
+    LoadVspResult r = LoadVspFiles(map, vsp, files, forestPath.c_str());
+    ASSERT_TRUE(r.loaded);
+    history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded);
+    EXPECT_TRUE(files.tilesetLoaded);
+    std::vector<bool> visible;
+    ASSERT_TRUE(history.Undo(map, visible));
+    EXPECT_FALSE(files.tilesetLoaded);
+    const std::vector<uint8_t> artBytes = ReadBytes(Maps("art.vsp"));
+    EXPECT_FALSE(SaveMapFiles(map, vsp, files, mapPath.c_str(), false).tilesetSaved);
+    EXPECT_EQ(ReadBytes(Maps("art.vsp")), artBytes);
 }
 
 TEST_F(MapFilesTest, SaveAsAsksBeforeReplacingOnlyWhenItAppendedTheExtension) {

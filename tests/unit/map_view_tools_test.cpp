@@ -587,3 +587,57 @@ TEST_F(ToolsTest, EveryStrokeIsOneUndoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Z in the middle of a drag: the drag's cells so far are one step and
+// are taken back; the rest of that drag paints nothing, so it never turns
+// into a step per cell. The next press paints again.
+TEST_F(ToolsTest, UndoDuringADragEndsTheDrag) {
+    EditHistory history;
+    view.history = &history;
+    view.leftTile = 9;
+    const Map start = map;
+    std::vector<bool> visible;
+    Press(POINTER_LEFT, PX(1), PX(1));
+    Move(PX(4), PX(1));
+    view.HaltStroke();  // what the main window does before it undoes
+    ASSERT_TRUE(history.Undo(map, visible));
+    EXPECT_TRUE(map.layers == start.layers);
+    for (int x = 5; x < 12; ++x) Move(PX(x), PX(1));
+    Release(POINTER_LEFT, PX(12), PX(1));
+    EXPECT_TRUE(map.layers == start.layers) << "the halted drag went on painting";
+    EXPECT_EQ(history.StepCount(), 1u);
+    EXPECT_FALSE(history.CanUndo());
+
+    Drag(POINTER_LEFT, {1, 3}, {6, 3});
+    EXPECT_EQ(map.GetTile(6, 3, 0), 9u);
+    EXPECT_EQ(history.StepCount(), 1u) << "the new drag replaces the undone step";
+    EXPECT_TRUE(history.CanUndo());
+}
+
+// A right-drag pasting an all-layer block along a path crosses the same
+// cells again and again; the step keeps each cell's first value once, so
+// its size is bounded by the map, and undo still gives the map back.
+TEST_F(ToolsTest, PasteDragRecordsEachCellOnce) {
+    EditHistory history;
+    view.history = &history;
+    for (int y = 0; y < map.height; ++y)
+        for (int x = 0; x < map.width; ++x) map.SetTile(x, y, 1, static_cast<uint32_t>(x + 100 * y));
+    const Map start = map;
+    Drag(POINTER_RIGHT, {0, 0}, {9, 9}, POINTER_CONTROL);  // copies a 10 x 10 all-layer block
+    ASSERT_EQ(view.clipboard.width, 10);
+    // Paste it 30 times over, crossing the same cells each time.
+    Press(POINTER_RIGHT, PX(10), PX(10));
+    for (int i = 0; i < 30; ++i) Move(PX(10 + i % 3), PX(10 + i % 2));
+    Release(POINTER_RIGHT, PX(10), PX(10));
+    ASSERT_EQ(history.StepCount(), 1u);
+    // Two layers of 12 x 11 cells at most were changed.
+    EXPECT_LE(history.BytesUsed(), size_t{2} * 12 * 11 * 12 + 1024);
+    std::vector<bool> visible;
+    ASSERT_TRUE(history.Undo(map, visible));
+    EXPECT_TRUE(map.layers == start.layers);
+}
+
+}  // namespace
+

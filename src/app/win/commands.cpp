@@ -169,8 +169,12 @@ void MainWindow::AddLayer() {
 }
 
 void MainWindow::MarkSaved(const SaveResult& r) {
+    // The tileset's changes are steps of the map's history: a save that
+    // wrote the map but not a tileset it should have written still leaves
+    // unsaved work.
     if (r.mapSaved) history.MarkSaved();
     if (r.tilesetSaved) tilesetModified = false;
+    else if (r.mapSaved && files.tilesetLoaded) tilesetModified = true;
     SetTitle();
 }
 
@@ -181,16 +185,24 @@ void MainWindow::ForgetHistory() {
 }
 
 void MainWindow::Undo() {
+    // A drag in progress ends here; its rest paints nothing.
+    view->HaltStroke();
     if (!history.Undo(map, view->state.layerVisible)) return;
     AfterUndo();
 }
 
 void MainWindow::Redo() {
+    view->HaltStroke();
     if (!history.Redo(map, view->state.layerVisible)) return;
     AfterUndo();
 }
 
 void MainWindow::AfterUndo() {
+    if (history.TilesetTouched()) {
+        view->RefreshTileImages(-1);
+        tileSel.RefreshTileImages(-1);
+        tileSel.TilesetReplaced();
+    }
     // A layer may have come or gone: the edited layer must still exist.
     if (view->activeLayer >= map.layerCount) view->SetActiveLayer(0);
     // The size may have changed: re-clamp the scroll position.
@@ -272,10 +284,13 @@ bool MainWindow::LoadVsp() {
     char path[FixedString::kCapacity] = "";
     OPENFILENAMEA ofn = FileDialogRequest(hwnd, "Load VSP", "VSP files\0*.vsp\0", path, sizeof path);
     if (!GetOpenFileNameA(&ofn)) return false;
-    const LoadVspResult r = LoadVspFiles(map, vsp, files, path);
+    LoadVspResult r = LoadVspFiles(map, vsp, files, path);
     if (r.loaded) {
-        // The map names another tileset now: saved only with the map.
-        tilesetModified = true;
+        // A step of its own: undo brings back the tileset and the name
+        // together, so a save never writes one tileset's tiles under the
+        // other's name.
+        view->HaltStroke();
+        history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded);
         SetTitle();
         view->RefreshTileImages(-1);
         tileSel.TilesetReplaced();

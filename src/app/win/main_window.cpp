@@ -63,6 +63,8 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
     accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
     view->history = &history;
+    history.AttachTileset(&vsp, &files.tilesetLoaded);
+    tileSel.recorder = &history;
 
     // Read for its library directory only, which enters the alias table.
     EngineConfig config;
@@ -144,12 +146,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             view->RefreshTileImages(static_cast<int>(wParam));
             view->Paint();
         }
-        // Unless only the images were rebuilt, the tileset saved with the
-        // map differs from its file.
-        if (lParam != TileSel::kImagesOnly) {
-            tilesetModified = true;
-            SetTitle();
-        }
+        // The change is a step of the history by now: the title follows.
+        if (lParam != TileSel::kImagesOnly) SetTitle();
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -44,8 +44,9 @@ public:
     MapFiles files;
     // Every change of the map, for undo and redo and the unsaved state.
     EditHistory history;
-    // Tile pixels or the tile count changed since the map was last saved
-    // (the tileset is saved with the map).
+    // A save wrote the map but not its tileset: the tileset's changes are
+    // still unsaved though the history's position was saved. (Every other
+    // tileset change is a step of `history`.)
     bool tilesetModified = false;
 
     // Creates everything, runs the message loop, shuts down. 0 when the

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/fixed_string.h"
@@ -127,6 +128,26 @@ int TileSel::Tell(const char* text, const char* caption, UINT type) {
     return MessageBoxA(hwnd, text, caption, type);
 }
 
+std::unique_ptr<Vsp> TileSel::KeepForUndo(const char* caption) {
+    if (!recorder) return nullptr;
+    auto copy = std::unique_ptr<Vsp>(new (std::nothrow) Vsp);
+    if (copy && copy->CopyFrom(*vsp)) return copy;
+    TellNoMemoryForUndo(caption);
+    return nullptr;
+}
+
+void TileSel::TellNoMemoryForUndo(const char* caption) {
+    Tell("There is not enough memory to keep this change for undo. Nothing was changed.", caption,
+         MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TileSel::TellInsertRefused(const char* caption) {
+    Tell(FormatText("No tile was inserted: the tileset holds %d tiles, and another would pass the %d MB a tileset "
+                    "may take, or there is not enough memory. Nothing was changed.",
+                    vsp->TileCount(), static_cast<int>(Vsp::kMaxBytes >> 20)),
+         caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool TileSel::ExportPng(const char* name) { return vsp && ExportTileSheet(*vsp, name); }
 
 bool TileSel::SaveAs() { return AskAndSave(false); }
@@ -206,6 +227,9 @@ void TileSel::OnCommand(int id) {
     case ID_VSP_SAVE: Save(); return;
     case ID_VSP_SAVEAS: SaveAs(); return;
     case ID_VSP_IMPORT: {
+        // The tileset as it was, for undo: kept only when tiles came in.
+        std::unique_ptr<Vsp> before = KeepForUndo("Import");
+        if (recorder && !before) return;
         bool imported = false;
         {
             WindowDisabled mainWindow(owner);
@@ -213,6 +237,7 @@ void TileSel::OnCommand(int id) {
             dlg.Run(instance, hwnd, vsp);
             imported = dlg.imported;
         }
+        if (imported && recorder) recorder->RecordTileset(std::move(before));
         RefreshTiles(-1, imported);
         ScrollBy(0);
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -228,8 +253,10 @@ void TileSel::OnCommand(int id) {
         }
         // The strands are saved with the tileset: the main window learns
         // that it changed (its tile images stay as they are).
-        if (std::memcmp(before, vsp->anims, sizeof before) != 0 && owner)
-            PostMessageA(owner, kTilesChanged, static_cast<WPARAM>(-1), kStrandsOnly);
+        if (std::memcmp(before, vsp->anims, sizeof before) != 0) {
+            if (recorder) recorder->RecordStrands(before);
+            if (owner) PostMessageA(owner, kTilesChanged, static_cast<WPARAM>(-1), kStrandsOnly);
+        }
         return;
     }
     case ID_VSP_RESIZE: return;
@@ -238,9 +265,18 @@ void TileSel::OnCommand(int id) {
             Tell("VSP is already 32bpp!", "", MB_OK);
             return;
         }
+        {
+            std::unique_ptr<Vsp> before = KeepForUndo("Convert to 32bpp");
+            if (recorder && !before) return;
+            if (!vsp->ConvertTo32()) {
+                Tell("The tileset could not be converted: it would be too large, or there is not enough memory.",
+                     "Convert to 32bpp", MB_OK | MB_ICONEXCLAMATION);
+                return;
+            }
+            if (recorder) recorder->RecordTileset(std::move(before));
+        }
         // The displayed colours stay as they were, but the tileset saved
         // with the map changed.
-        vsp->ConvertTo32();
         RefreshTiles(-1);
         return;
     }
@@ -250,10 +286,18 @@ void TileSel::OnCommand(int id) {
     if (t < 0) return;
     switch (id) {
     case ID_TILESEL_INSERT:
-        vsp->InsertTile(t);
+        if (!vsp->InsertTiles(t, 1)) {
+            TellInsertRefused("Insert tile");
+            return;
+        }
+        if (recorder) recorder->RecordTileInserted(t);
         RefreshTiles(-1);
         break;
     case ID_TILESEL_DELETE:
+        if (recorder && !recorder->RecordTileDeleted(*vsp, t)) {
+            TellNoMemoryForUndo("Delete this tile");
+            return;
+        }
         vsp->DeleteTile(t);
         RefreshTiles(-1);
         break;
@@ -265,16 +309,36 @@ void TileSel::OnCommand(int id) {
         const std::vector<uint8_t> before(tile, tile + vsp->TileBytes());
         if (id == ID_TILESEL_PASTE) vsp->PasteTile(tileClip, t);
         else vsp->PasteTileKeyed(tileClip, t);
-        RefreshTiles(t, std::memcmp(before.data(), vsp->TilePixels(t), before.size()) != 0);
+        const bool changed = std::memcmp(before.data(), vsp->TilePixels(t), before.size()) != 0;
+        if (changed && recorder) {
+            // The record copies the tile as it is: let it see the tile from
+            // before the paste.
+            const std::vector<uint8_t> after(vsp->TilePixels(t), vsp->TilePixels(t) + before.size());
+            std::memcpy(vsp->TilePixels(t), before.data(), before.size());
+            if (!recorder->RecordTilePixels(*vsp, t)) {
+                TellNoMemoryForUndo("Paste");
+                return;
+            }
+            std::memcpy(vsp->TilePixels(t), after.data(), after.size());
+        }
+        RefreshTiles(t, changed);
         break;
     }
     case ID_TILESEL_INSERTPASTE:
-        vsp->InsertTile(t);
+        // One step: the insert and the paste are undone together.
+        if (!vsp->InsertTiles(t, 1)) {
+            TellInsertRefused("Insert tile and Paste");
+            return;
+        }
+        if (recorder) recorder->BeginTilesetStep();
+        if (recorder) recorder->RecordTileInserted(t);
         vsp->PasteTile(tileClip, t);
+        if (recorder) recorder->EndTilesetStep();
         RefreshTiles(-1);
         break;
     case ID_TILESEL_EDIT: {
         TileEd editor;
+        editor.recorder = recorder;
         {
             WindowDisabled mainWindow(owner);
             editor.Run(instance, hwnd, *vsp, t);

@@ -16,6 +16,7 @@
 
 #include "image/win/window_block_painter.h"
 #include "tileset/tile_sel_logic.h"
+#include "tileset/tileset_recorder.h"
 #include "tileset/vsp.h"
 
 class TileSel : public TileSelLogic {
@@ -41,6 +42,9 @@ public:
     std::unique_ptr<WindowBlockPainter> painter;
     // Carries one tile from Copy to Paste; survives loading another tileset.
     TileClip tileClip;
+    // Where each change to the tileset is recorded for undo (the main
+    // window's history); none: changes are not recorded.
+    TilesetRecorder* recorder = nullptr;
 
     // Creates the window on first use, points it at `tileset`, rebuilds
     // every tile image and shows it at the top row.
@@ -82,4 +86,9 @@ private:
     bool AskAndSave(bool remember);
     // A message box owned by the tileset window, the main window disabled.
     int Tell(const char* text, const char* caption, UINT type);
+    // A copy of the tileset for the undo record of a change to all of it;
+    // none without a recorder, or (told) when memory is short.
+    std::unique_ptr<Vsp> KeepForUndo(const char* caption);
+    void TellNoMemoryForUndo(const char* caption);
+    void TellInsertRefused(const char* caption);
 };
