@@ -418,6 +418,8 @@ EditHistory::Step& EditHistory::Open() {
     return *open_;
 }
 
+bool EditHistory::OpenStepChanged() const { return open_ && !open_->actions.empty(); }
+
 void EditHistory::CloseImplicit() {
     if (implicit_) {
         implicit_ = false;
@@ -707,6 +709,6 @@ void EditHistory::MarkSaved() {
 }
 
 bool EditHistory::Modified() const {
-    if (open_ && !open_->actions.empty()) return true;
+    if (OpenStepChanged()) return true;
     return saved_ != static_cast<std::ptrdiff_t>(position_);
 }

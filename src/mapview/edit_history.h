@@ -107,7 +107,9 @@ public:
     // A change of size or layer count keeps the grids of `before`.
     void RecordChanges(Map& map, Map&& before, unsigned parts);
 
-    bool CanUndo() const { return position_ > 0; }
+    // An open step with changes (a drag still held) can be undone too: the
+    // menu item, and with it Ctrl+Z, must not be greyed then.
+    bool CanUndo() const { return position_ > 0 || (open_ && OpenStepChanged()); }
     bool CanRedo() const { return position_ < steps_.size(); }
     // Take back or make again one step. `visible` gets the layer flags a
     // resize or added layer had. Return false when there is nothing to do.
@@ -129,6 +131,7 @@ public:
 
 private:
     Step& Open();
+    bool OpenStepChanged() const;
     void CloseImplicit();
     void Trim();
     void Apply(Step& step, Map& map, std::vector<bool>& visible, bool forward);

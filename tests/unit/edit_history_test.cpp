@@ -427,6 +427,7 @@ TEST(EditHistory, OpenStrokeCountsAsModifiedAndUndoClosesIt) {
     h.BeginStep();
     h.SetTile(m, 0, 0, 0, 77);
     EXPECT_TRUE(h.Modified());
+    EXPECT_TRUE(h.CanUndo()) << "the Undo item (and Ctrl+Z) is greyed during a drag";
     // Ctrl+Z while the button is still down takes back the stroke so far.
     ASSERT_TRUE(h.Undo(m, v));
     EXPECT_FALSE(h.StepOpen());
