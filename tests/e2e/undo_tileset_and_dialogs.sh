@@ -58,20 +58,26 @@ sleep 1
 xdotool key d
 sleep 1.5
 snap
-check "the green tile is deleted" "$(box 'rgb(0,248,0)')" "0x0+0+0"
+[[ $(box 'rgb(0,248,0)') =~ ^16x16 ]] && { echo "FAIL: the green tile is still shown"; fail=1; } || echo "ok: the green tile is deleted"
 focus_editor
 xdotool key ctrl+z
 wait_box 'rgb(0,248,0)' '^16x16\+[0-9]+\+[0-9]+$' || true
 check "Ctrl+Z brings the green tile back" "$found" "16x16+$gx+$gy"
 
+# The tileset window's close box hides it, out of the main window's way.
+"${desktop[@]}" "$bin/glk_close_window.exe" "VSP..." || { echo "FAIL: no tileset window to close"; fail=1; }
+sleep 1
+
 # Map Properties: another music name (Enter is OK). Then File > Load VSP
-# other.vsp, and Ctrl+Z: the first tileset and its name come back.
+# other.vsp (the map turns grey), and Ctrl+Z: the first tileset and its
+# name come back (red again).
 focus_editor
 xdotool key alt+e
 sleep 0.5
 xdotool key m
 sleep 2
 xdotool type --delay 20 "theme.s3m"
+snap; cp "$shot" "$shots/e2e-undo-tileset-music.png"
 xdotool key Return
 sleep 1.5
 xdotool key alt+f
@@ -80,14 +86,41 @@ xdotool key v
 sleep 4
 xdotool type --delay 20 "$(winepath -w "$work/maps/other.vsp")"
 xdotool key Return
-wait_box 'rgb(132,132,132)' '^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$' || echo "note: other.vsp's grey is not on the screen ($found)"
+wait_box 'rgb(128,128,128)' '^[0-9]{3,}x[0-9]{3,}\+' || { echo "FAIL: the map did not show other.vsp ($found)"; fail=1; }
 focus_editor
 xdotool key ctrl+z
-wait_box 'rgb(0,248,0)' '^16x16\+[0-9]+\+[0-9]+$' || true
-check "Ctrl+Z after Load VSP shows the first tileset" "$found" "16x16+$gx+$gy"
+wait_box 'rgb(248,0,0)' '^[0-9]{3,}x[0-9]{3,}\+' || { echo "FAIL: Ctrl+Z did not bring back the red tiles ($found)"; fail=1; }
+
+cli() { wine "$bin/gridlark-cli.exe" "$@" | tr -d '\r'; }
+save_and_read() {  # Ctrl+S, then the saved map's and tileset's descriptions
+  local before
+  before=$(stat -c %Y.%s "$work/maps/level.map" 2>/dev/null || true)
+  sleep 1.1  # a new modification second
+  focus_editor
+  xdotool key ctrl+s
+  for _ in $(seq 40); do [ "$(stat -c %Y.%s "$work/maps/level.map")" != "$before" ] && break; sleep 0.5; done
+  sleep 1
+  map_info=$(cli info "$(winepath -w "$work/maps/level.map")" --cells)
+  vsp_info=$(cli info "$(winepath -w "$work/maps/tiles.vsp")" --cells)
+}
+row20() { echo "$map_info" | sed -n '/^tiles of layer 1:/,/^obstruction:/p' | sed -n "22p" | tr -s ' '; }
+all_red=$(for ((c = 0; c < W; c++)); do printf ' 1'; done)
+with_blue=$(for ((c = 0; c < W; c++)); do if [ "$c" -eq 30 ]; then printf ' 3'; else printf ' 1'; fi; done)
+
+save_and_read
+check "saved map's tileset" "$(echo "$map_info" | sed -n 's/^tileset: //p')" tiles.vsp
+check "saved map's music (only Load VSP was undone)" "$(echo "$map_info" | sed -n 's/^music: //p')" theme.s3m
+check "saved tileset" "$(echo "$vsp_info" | sed -n 's/^tiles: //p')" "5 of 16 x 16, 4 bytes per pixel"
+check "tile 2 is green again" "$(echo "$vsp_info" | sed -n 's/^tile 2: //p' | sed 's/00f800ff//g')" ""
+if cmp -s "$work/other.orig" "$work/maps/other.vsp"; then
+  echo "ok: other.vsp is untouched"
+else
+  echo "FAIL: other.vsp was written"; fail=1
+fi
 
 # Map Properties again, by the keyboard: the size fields to 20 x 15,
-# Resize (Yes to "Careful!"), back to 40 x 30, Resize, OK. Then Ctrl+Z.
+# Resize (Yes to "Careful!"), back to 40 x 30, Resize, OK. The saved map
+# has lost the blue cell; Ctrl+Z and a save bring it back.
 focus_editor
 xdotool key alt+e
 sleep 0.5
@@ -99,6 +132,7 @@ xdotool key Tab
 xdotool type --delay 20 "15"
 xdotool key Tab space
 sleep 1.5
+snap; cp "$shot" "$shots/e2e-undo-tileset-careful.png"
 xdotool key Return   # "Careful!": Yes
 sleep 1.5
 xdotool key shift+Tab
@@ -107,32 +141,18 @@ xdotool key shift+Tab
 xdotool type --delay 20 "40"
 xdotool key Tab Tab space
 sleep 1
+snap; cp "$shot" "$shots/e2e-undo-tileset-grown.png"
 xdotool key Tab space   # OK
 sleep 1.5
-check "the shrink and grow made the map unsaved" \
-  "$(xdotool search --name 'Gridlark 2.7 - \[level.map\] \*' >/dev/null && echo yes || echo no)" yes
+save_and_read
+check "saved map's size after shrink and grow" "$(echo "$map_info" | sed -n 's/^size: //p' | cut -d' ' -f1-3)" "40 x 30"
+check "map row 20 lost its blue cell" "$(row20)" "$all_red"
+focus_editor
 xdotool key ctrl+z
 sleep 1
-xdotool key ctrl+s
-for _ in $(seq 20); do [ "$(head -c 1 "$work/maps/tiles.vsp" | od -An -tu1 | tr -d ' ')" == 6 ] && break; sleep 0.5; done
-sleep 1
-
-cli() { wine "$bin/gridlark-cli.exe" "$@" | tr -d '\r'; }
-map_info=$(cli info "$(winepath -w "$work/maps/level.map")" --cells)
-vsp_info=$(cli info "$(winepath -w "$work/maps/tiles.vsp")" --cells)
-check "saved map's tileset" "$(echo "$map_info" | sed -n 's/^tileset: //p')" tiles.vsp
-check "saved map's music (only Load VSP was undone)" "$(echo "$map_info" | sed -n 's/^music: //p')" theme.s3m
-check "saved map's size" "$(echo "$map_info" | sed -n 's/^size: //p' | cut -d' ' -f1-3)" "40 x 30"
-row=$(echo "$map_info" | sed -n '/^tiles of layer 1:/,/^obstruction:/p' | sed -n "22p" | tr -s ' ')
-want=$(for ((c = 0; c < W; c++)); do if [ "$c" -eq 30 ]; then printf ' 3'; else printf ' 1'; fi; done)
-check "map row 20 (outside 20 x 15) came back" "$row" "$want"
-check "saved tileset" "$(echo "$vsp_info" | sed -n 's/^tiles: //p')" "5 of 16 x 16, 4 bytes per pixel"
-check "tile 2 is green again" "$(echo "$vsp_info" | sed -n 's/^tile 2: //p' | sed 's/00f800ff//g')" ""
-if cmp -s "$work/other.orig" "$work/maps/other.vsp"; then
-  echo "ok: other.vsp is untouched"
-else
-  echo "FAIL: other.vsp was written"; fail=1
-fi
+save_and_read
+check "map row 20 (outside 20 x 15) came back with Ctrl+Z" "$(row20)" "$with_blue"
+check "saved map's music" "$(echo "$map_info" | sed -n 's/^music: //p')" theme.s3m
 
 close_editor "Gridlark 2.7 - [level.map]"
 check "exit code" "$rc" 0
