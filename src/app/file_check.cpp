@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/file.h"
 #include "core/format_text.h"
 #include "core/map.h"
 #include "image/image.h"
@@ -35,18 +36,55 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
+// The file's bytes, read a window at a time: fields are read where they
+// lie and long data (compressed blocks, run-length codes, PNG chunks) in
+// pieces, so memory stays bounded whatever the file's size.
+class Source {
+public:
+    static constexpr int64_t kPiece = 1 << 20;
+
+    bool Open(const std::string& name, std::string& why) {
+        if (!file.OpenRead(name.c_str(), true)) return why = file.Problem(), false;
+        size = file.BytesLeft();
+        return true;
+    }
+    int64_t Size() const { return size; }
+    // Bytes [at, at + n) of the file (n at most kPiece), or null when they
+    // cannot be read (`failure` says why).
+    const uint8_t* Bytes(int64_t at, int64_t n) {
+        if (at >= start && at + n <= start + static_cast<int64_t>(window.size())) return window.data() + (at - start);
+        const int64_t count = std::min(std::max(n, kPiece), size - at);
+        if (n > count || !file.SeekTo(at)) return Fail(), nullptr;
+        window.resize(static_cast<size_t>(count));
+        start = at;
+        file.Read(window.data(), static_cast<int>(count));
+        if (!file.Good()) {
+            window.clear();
+            return Fail(), nullptr;
+        }
+        return window.data();
+    }
+    std::string failure;
+
+private:
+    File file;
+    int64_t size = 0;
+    int64_t start = 0;
+    std::vector<uint8_t> window;
+    void Fail() { failure = *file.Problem() ? file.Problem() : "the file changed while it was read"; }
+};
+
 // Reads fields from the file's bytes, noting where each lies. Once the data
 // has ended early every further read gives 0 and `ended` stays set, so a
 // walker can read on and stop at its next decision.
 class Walker {
 public:
-    Walker(const std::vector<uint8_t>& bytes, CheckResult& result) : data(bytes), out(result) {}
+    Walker(Source& source, CheckResult& result) : src(source), out(result) {}
 
     int64_t pos = 0;
     bool ended = false;
 
-    int64_t Left() const { return static_cast<int64_t>(data.size()) - pos; }
-    const uint8_t* Here() const { return data.data() + pos; }
+    int64_t Left() const { return src.Size() - pos; }
 
     void Problem(int64_t offset, const std::string& message) { out.problems.push_back({offset, message}); }
     size_t ProblemCount() const { return out.problems.size(); }
@@ -59,16 +97,38 @@ public:
         Problem(pos, Format("the file ends early: %s needs %lld bytes, %lld are left", what,
                             static_cast<long long>(n), static_cast<long long>(Left())));
         ended = true;
-        pos = static_cast<int64_t>(data.size());
+        pos = src.Size();
         return false;
+    }
+    // The next n bytes (at most Source::kPiece) without moving on; null,
+    // with the walk ended, when they cannot be read.
+    const uint8_t* Peek(int64_t n) {
+        const uint8_t* p = src.Bytes(pos, n);
+        if (!p) ReadFailed(pos);
+        return p;
+    }
+    // Hands the next n bytes to `take` piece by piece, until it returns
+    // false; does not move on. False when the file could not be read.
+    template <typename Take>
+    bool Pieces(int64_t n, Take take) {
+        for (int64_t done = 0; done < n;) {
+            const int64_t count = std::min(n - done, Source::kPiece);
+            const uint8_t* p = src.Bytes(pos + done, count);
+            if (!p) return ReadFailed(pos + done), false;
+            if (!take(p, static_cast<size_t>(count))) return true;
+            done += count;
+        }
+        return true;
     }
     void Skip(int64_t n, const char* what) {
         if (Need(n, what)) pos += n;
     }
     uint64_t Number(int bytes, const char* what) {
         if (!Need(bytes, what)) return 0;
+        const uint8_t* p = Peek(bytes);
+        if (!p) return 0;
         uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(data[static_cast<size_t>(pos + i)]) << (8 * i);
+        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
         pos += bytes;
         return v;
     }
@@ -80,7 +140,9 @@ public:
     // A text of n bytes, up to its first zero byte.
     std::string FixedText(int n, const char* what) {
         if (!Need(n, what)) return "";
-        std::string s(reinterpret_cast<const char*>(Here()), strnlen(reinterpret_cast<const char*>(Here()), n));
+        const uint8_t* p = Peek(n);
+        if (!p) return "";
+        std::string s(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n));
         pos += n;
         return s;
     }
@@ -95,7 +157,10 @@ public:
             ended = true;
             return "";
         }
-        std::string s(reinterpret_cast<const char*>(Here()), std::min<size_t>(n, FixedString::kMaxLength));
+        const int64_t keep = std::min<int64_t>(n, FixedString::kMaxLength);
+        const uint8_t* p = keep ? Peek(keep) : reinterpret_cast<const uint8_t*>("");
+        if (!p) return "";
+        std::string s(reinterpret_cast<const char*>(p), static_cast<size_t>(keep));
         pos += n;
         return s.substr(0, strnlen(s.c_str(), s.size()));
     }
@@ -112,24 +177,30 @@ public:
             ended = true;
             return false;
         }
-        const uint8_t* packed = Here();
-        pos += c;
         if (expected > int64_t{c} * kMaxInflateRatio + 64) {
             Problem(at, Format("the compressed block of %s is too small to hold the %lld bytes it should",
                                what, static_cast<long long>(expected)));
+            pos += c;
             return false;
         }
         // One byte of room more than expected shows a block holding too many.
         std::vector<uint8_t> buffer(static_cast<size_t>(expected) + 1);
         z_stream z{};
-        z.next_in = const_cast<Bytef*>(packed);
-        z.avail_in = c;
         z.next_out = buffer.data();
         z.avail_out = static_cast<uInt>(buffer.size());
         if (inflateInit(&z) != Z_OK) return false;
-        int rc = inflate(&z, Z_SYNC_FLUSH);
+        int rc = Z_OK;
+        // The input in pieces, until the output is full or the stream ends.
+        const bool read = Pieces(c, [&](const uint8_t* p, size_t n) {
+            z.next_in = const_cast<Bytef*>(p);
+            z.avail_in = static_cast<uInt>(n);
+            rc = inflate(&z, Z_SYNC_FLUSH);
+            return rc == Z_OK && z.avail_out > 0;
+        });
         int64_t produced = static_cast<int64_t>(z.total_out);
         inflateEnd(&z);
+        if (!read) return false;
+        pos += c;
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
             Problem(at, Format("the compressed block of %s does not inflate", what));
             return false;
@@ -154,59 +225,97 @@ public:
     }
 
 private:
-    const std::vector<uint8_t>& data;
+    Source& src;
     CheckResult& out;
+
+    void ReadFailed(int64_t at) {
+        if (ended) return;
+        Problem(at, "cannot read the file here: " + src.failure);
+        ended = true;
+        pos = src.Size();
+    }
 };
 
-// Run-length decoders that count what they produce (the codes of the old
-// formats). Return the number of elements produced, at most `count`.
-int64_t Decode8(const uint8_t* src, size_t n, std::vector<uint8_t>& out, int64_t count) {
-    out.assign(static_cast<size_t>(count), 0);
-    int64_t o = 0;
-    for (size_t i = 0; i < n && o < count;) {
-        uint8_t b = src[i++];
-        if (b != 0xFF) {
-            out[static_cast<size_t>(o++)] = b;
-        } else {
-            if (i + 2 > n) break;
-            int run = src[i];
-            uint8_t v = src[i + 1];
-            i += 2;
-            for (int k = 0; k < run && o < count; ++k) out[static_cast<size_t>(o++)] = v;
-        }
-    }
-    return o;
-}
+// Run-length decoders of the old formats, fed the code piece by piece.
+// Each produces at most `count` elements and counts what it produced.
+struct Decoder8 {
+    std::vector<uint8_t>& out;
+    int64_t count;
+    int64_t produced = 0;
+    uint8_t code[3] = {};
+    int have = 0;  // bytes of a run code (FF, length, value) read so far
 
-int64_t Decode16(const uint8_t* src, size_t n, std::vector<uint32_t>& out, int64_t count) {
-    out.assign(static_cast<size_t>(count), 0);
-    int64_t o = 0;
-    size_t words = n / 2;
-    auto word = [&](size_t i) { return static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8)); };
-    for (size_t i = 0; i < words && o < count;) {
-        uint16_t w = word(i++);
-        if ((w >> 8) != 0xFF) {
-            out[static_cast<size_t>(o++)] = w;
-        } else {
-            if (i >= words) break;
-            uint16_t v = word(i++);
-            for (int k = 0; k < (w & 0xFF) && o < count; ++k) out[static_cast<size_t>(o++)] = v;
-        }
+    Decoder8(std::vector<uint8_t>& out_, int64_t count_) : out(out_), count(count_) {
+        out.assign(static_cast<size_t>(count), 0);
     }
-    return o;
-}
+    bool Feed(const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n && produced < count; ++i) {
+            if (have == 0 && p[i] != 0xFF) {
+                out[static_cast<size_t>(produced++)] = p[i];
+                continue;
+            }
+            code[have++] = p[i];
+            if (have < 3) continue;
+            for (int k = 0; k < code[1] && produced < count; ++k) out[static_cast<size_t>(produced++)] = code[2];
+            have = 0;
+        }
+        return produced < count;
+    }
+};
+
+struct Decoder16 {
+    std::vector<uint32_t>& out;
+    int64_t count;
+    int64_t produced = 0;
+    bool haveLow = false, haveRun = false;
+    uint8_t low = 0;
+    int run = 0;
+
+    Decoder16(std::vector<uint32_t>& out_, int64_t count_) : out(out_), count(count_) {
+        out.assign(static_cast<size_t>(count), 0);
+    }
+    bool Feed(const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n && produced < count; ++i) {
+            if (!haveLow) {
+                low = p[i];
+                haveLow = true;
+                continue;
+            }
+            haveLow = false;
+            const uint16_t w = static_cast<uint16_t>(low | p[i] << 8);
+            if (haveRun) {
+                for (int k = 0; k < run && produced < count; ++k) out[static_cast<size_t>(produced++)] = w;
+                haveRun = false;
+            } else if ((w >> 8) != 0xFF) {
+                out[static_cast<size_t>(produced++)] = w;
+            } else {
+                haveRun = true;
+                run = w & 0xFF;
+            }
+        }
+        return produced < count;
+    }
+};
 
 // The largest number of elements n bytes of code can produce, checked
 // before a grid is allocated.
 int64_t MaxDecoded8(int64_t bytes) { return bytes / 3 * 255 + bytes % 3; }
 int64_t MaxDecoded16(int64_t bytes) { return bytes / 4 * 255 + (bytes / 2) % 2; }
 
+// Decodes the next n bytes of code into `count` elements; the number
+// produced, or -1 when the file could not be read. Does not move on.
+template <typename Decoder, typename T>
+int64_t Decode(Walker& w, int64_t n, std::vector<T>& out, int64_t count) {
+    Decoder d(out, count);
+    if (!w.Pieces(n, [&](const uint8_t* p, size_t len) { return d.Feed(p, len); })) return -1;
+    return d.produced;
+}
+
 // Coded data: a 32-bit byte count and the data, decoding to `count`
-// elements with `decode` (no more than `maxDecoded` of the byte count can
-// give). Returns false with a problem noted when it cannot.
-template <typename T>
-bool Coded(Walker& w, int64_t count, const char* what, std::vector<T>& out, int64_t (*maxDecoded)(int64_t),
-           int64_t (*decode)(const uint8_t*, size_t, std::vector<T>&, int64_t)) {
+// elements (no more than `maxDecoded` of the byte count can give).
+// Returns false with a problem noted when it cannot.
+template <typename Decoder, typename T>
+bool Coded(Walker& w, int64_t count, const char* what, std::vector<T>& out, int64_t (*maxDecoded)(int64_t)) {
     int64_t at = w.pos;
     uint32_t n = w.U32(what);
     if (w.ended) return false;
@@ -215,9 +324,10 @@ bool Coded(Walker& w, int64_t count, const char* what, std::vector<T>& out, int6
         w.ended = true;
         return false;
     }
-    const uint8_t* src = w.Here();
+    const int64_t produced = maxDecoded(n) < count ? 0 : Decode<Decoder>(w, n, out, count);
+    if (produced < 0) return false;
     w.pos += n;
-    if (maxDecoded(n) < count || decode(src, n, out, count) < count) {
+    if (produced < count) {
         w.Problem(at + 4, Format("the run-length data of the %s runs out before its %lld cells", what,
                                  static_cast<long long>(count)));
         return false;
@@ -226,11 +336,11 @@ bool Coded(Walker& w, int64_t count, const char* what, std::vector<T>& out, int6
 }
 
 bool Coded8(Walker& w, int64_t count, const char* what, std::vector<uint8_t>& out) {
-    return Coded(w, count, what, out, MaxDecoded8, Decode8);
+    return Coded<Decoder8>(w, count, what, out, MaxDecoded8);
 }
 
 bool Coded16(Walker& w, int64_t count, const char* what, std::vector<uint32_t>& out) {
-    return Coded(w, count, what, out, MaxDecoded16, Decode16);
+    return Coded<Decoder16>(w, count, what, out, MaxDecoded16);
 }
 
 // What the map checks need beyond the walk.
@@ -617,17 +727,17 @@ void WalkSpriteSet(Walker& w) {
             w.Problem(countAt, Format("impossible size: %u frames of %u x %u", n, fw, fh));
             return;
         }
-        const uint8_t* src = w.Here();
-        w.pos += length;
         const bool enough = version == 2 ? MaxDecoded8(length) >= pixels : MaxDecoded16(length) >= pixels;
         bool ok = enough;
         if (ok && version == 2) {
             std::vector<uint8_t> out;
-            ok = Decode8(src, static_cast<size_t>(length), out, pixels) == pixels;
+            ok = Decode<Decoder8>(w, length, out, pixels) == pixels;
         } else if (ok) {
             std::vector<uint32_t> out;
-            ok = Decode16(src, static_cast<size_t>(length), out, pixels) == pixels;
+            ok = Decode<Decoder16>(w, length, out, pixels) == pixels;
         }
+        if (w.ended) return;
+        w.pos += length;
         if (!ok) w.Problem(at + 4, Format("the run-length data of the frames runs out before its %lld pixels",
                                           static_cast<long long>(pixels)));
         if (version == 2) {
@@ -688,7 +798,7 @@ void WalkPng(Walker& w, const std::string& fileName) {
         uint32_t length = static_cast<uint32_t>(__builtin_bswap32(w.U32("a chunk header")));
         uint8_t type[5] = {};
         if (w.Need(4, "a chunk header")) {
-            memcpy(type, w.Here(), 4);
+            if (const uint8_t* p = w.Peek(4)) memcpy(type, p, 4);
             w.pos += 4;
         }
         if (w.ended) return;
@@ -698,7 +808,11 @@ void WalkPng(Walker& w, const std::string& fileName) {
             return;
         }
         uLong crc = crc32(0, type, 4);
-        crc = crc32(crc, w.Here(), length);
+        if (!w.Pieces(length, [&](const uint8_t* p, size_t n) {
+                crc = crc32(crc, p, static_cast<uInt>(n));
+                return true;
+            }))
+            return;
         w.pos += length;
         uint32_t stored = static_cast<uint32_t>(__builtin_bswap32(w.U32("a chunk's CRC")));
         if (stored != static_cast<uint32_t>(crc))
@@ -728,23 +842,35 @@ std::string LowerExtension(const std::string& name) {
 
 CheckResult CheckFile(const std::string& fileName) {
     CheckResult r;
-    std::ifstream in(fileName, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(fileName, ec)) {
-        r.problems.push_back({-1, "cannot open the file"});
+    Source source;
+    std::string why;
+    if (!source.Open(fileName, why)) {
+        r.problems.push_back({-1, "cannot open the file: " + why});
         return r;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Walker w(bytes, r);
+    Walker w(source, r);
+    // The signature decides what is read; a file of no known kind is not
+    // read past it.
+    uint8_t head[8] = {};
+    const int64_t headBytes = std::min<int64_t>(sizeof head, source.Size());
+    if (headBytes > 0) {
+        const uint8_t* p = source.Bytes(0, headBytes);
+        if (!p) {
+            r.problems.push_back({0, "cannot read the file: " + source.failure});
+            return r;
+        }
+        memcpy(head, p, static_cast<size_t>(headBytes));
+    }
+    const uint8_t* bytes = head;
     const std::string ext = LowerExtension(fileName);
-    if (bytes.size() >= 6 && (memcmp(bytes.data(), kCurrentMap, 6) == 0 || memcmp(bytes.data(), kLegacyMap, 6) == 0)) {
+    if (headBytes >= 6 && (memcmp(bytes, kCurrentMap, 6) == 0 || memcmp(bytes, kLegacyMap, 6) == 0)) {
         const bool current = bytes[4] == 0x36;
         r.kind = current ? "map" : "legacy map";
         MapFacts facts;
         if (current) WalkCurrentMap(w, facts);
         else WalkLegacyMap(w, facts);
         CheckMapContents(w, facts, fileName);
-    } else if (bytes.size() >= 8 && memcmp(bytes.data(), kPng, 8) == 0) {
+    } else if (headBytes >= 8 && memcmp(bytes, kPng, 8) == 0) {
         r.kind = "png";
         WalkPng(w, fileName);
     } else if (ext == ".vsp") {

@@ -3,7 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <vector>
 
 #include "core/file_platform.h"
@@ -39,7 +44,84 @@ bool Seek(FILE* f, int64_t offset, int origin) {
 // Writes are buffered and flushed at Close; the bytes on disk are the same.
 constexpr size_t kWriteBuffer = 1 << 16;
 
+// Why the last open, read, write or close of any File failed.
+thread_local FixedString lastProblem;
+
+// The temporaries being written, for an interrupt to remove. A slot is
+// filled before it is marked ready, so a handler never reads half a name.
+enum SlotState { kFree = 0, kFilling = 1, kReady = 2 };
+struct TemporarySlot {
+    std::atomic<int> state{kFree};
+    char name[FixedString::kCapacity];
+};
+TemporarySlot temporarySlots[32];
+
 }  // namespace
+
+const char* LastFileProblem() { return lastProblem.text; }
+
+void SetFileProblem(const char* why) { lastProblem = why; }
+
+void File::Fail(const char* why) {
+    good = false;
+    problem = why;
+    lastProblem = why;
+}
+
+void File::FailWithErrno() { Fail(errno ? strerror(errno) : "the system gave no reason"); }
+
+FixedString TemporaryName(const char* target) {
+    static std::mt19937_64 random = [] {
+        std::random_device device;
+        const uint64_t now = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        std::seed_seq seed{device(), device(), static_cast<unsigned>(now), static_cast<unsigned>(now >> 32)};
+        return std::mt19937_64(seed);
+    }();
+    static std::mutex lock;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    char suffix[16] = ".gltmp-";
+    uint64_t bits;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        bits = random();
+    }
+    for (int i = 7; i < 15; ++i, bits /= 36) suffix[i] = kLetters[bits % 36];
+    suffix[15] = 0;
+    FixedString name(target);
+    const char* slash = nullptr;
+    for (const char* p = name.text; *p; ++p)
+        if (*p == '/' || *p == '\\') slash = p;
+    const int part = static_cast<int>(strlen(slash ? slash + 1 : name.text));
+    // File names hold at most 255 bytes on the common file systems.
+    if (part + 15 > 255) name = name.Left(slash ? static_cast<int>(slash + 1 - name.text) : 0);
+    name.Append(suffix);
+    return name;
+}
+
+void NoteTemporary(const char* name) {
+    for (TemporarySlot& slot : temporarySlots) {
+        int expected = kFree;
+        if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
+        strncpy(slot.name, name, sizeof slot.name - 1);
+        slot.name[sizeof slot.name - 1] = 0;
+        slot.state.store(kReady);
+        return;
+    }
+}
+
+void ForgetTemporary(const char* name) {
+    for (TemporarySlot& slot : temporarySlots) {
+        if (slot.state.load() != kReady || strcmp(slot.name, name) != 0) continue;
+        int expected = kReady;
+        if (slot.state.compare_exchange_strong(expected, kFilling)) slot.state.store(kFree);
+        return;
+    }
+}
+
+void RemoveNotedTemporaries() {
+    for (TemporarySlot& slot : temporarySlots)
+        if (slot.state.load() == kReady) RemoveTemporaryFile(slot.name);
+}
 
 // A write that was never closed was abandoned half-way: keep the old file.
 File::~File() { Discard(); }
@@ -47,11 +129,14 @@ File::~File() { Discard(); }
 bool File::OpenRead(const char* name, bool binary) {
     Close();
     good = true;
+    problem.Clear();
     hitEnd = false;
-    if (!name || !*name) return false;
+    if (!name || !*name) return Fail("no file name"), false;
     FixedString resolved = ResolveFileName(name);
-    stream = fopen(resolved.text, binary ? "rb" : "r");
-    if (!stream) return false;
+    FixedString why;
+    stream = OpenRegularFile(resolved.text, binary, why);
+    if (!stream) return Fail(why.text), false;
+    lastProblem.Clear();  // a problem named later is this file's
     mode = Reading;
     size = 0;
     position = 0;
@@ -63,16 +148,20 @@ bool File::OpenRead(const char* name, bool binary) {
 bool File::OpenWrite(const char* name, bool binary) {
     Close();
     good = true;
+    problem.Clear();
     hitEnd = false;
-    if (!name || !*name) return false;
+    if (!name || !*name) return Fail("no file name"), false;
     // Through a symbolic link the file it points to is replaced, beside
     // which the temporary must then lie; the link stays.
     target = FollowLinks(name);
-    temporary = target;
-    temporary.Append(".gltmp");
-    if (temporary.Length() <= target.Length()) return false;  // name too long for a temporary
-    stream = CreateTemporaryFile(temporary.text, binary);
-    if (!stream) return false;
+    FixedString why;
+    // A folder, device or pipe is never swapped for a plain file.
+    if (IsSpecialFile(target.text, why)) return Fail(why.text), false;
+    if (target.Length() + 16 > FixedString::kMaxLength) return Fail("the file name is too long"), false;
+    stream = CreateTemporaryFile(target.text, binary, temporary, why);
+    if (!stream) return Fail(why.text), false;
+    NoteTemporary(temporary.text);
+    lastProblem.Clear();
     setvbuf(stream, nullptr, _IOFBF, kWriteBuffer);
     mode = Writing;
     return true;
@@ -83,10 +172,15 @@ bool File::Close() {
     if (mode == Reading) {
         fclose(stream);
     } else {
-        if (fflush(stream) != 0 || ferror(stream)) good = false;
-        if (fclose(stream) != 0) good = false;
-        if (good && !MoveTemporaryOver(temporary.text, target.text)) good = false;
+        // The first failure's reason is the one to keep.
+        errno = 0;
+        const bool flushed = fflush(stream) == 0 && !ferror(stream);
+        if (!flushed && good) FailWithErrno();
+        if (fclose(stream) != 0 && good) FailWithErrno();
+        FixedString why;
+        if (good && !MoveTemporaryOver(temporary.text, target.text, why)) Fail(why.text);
         if (!good) RemoveTemporaryFile(temporary.text);
+        ForgetTemporary(temporary.text);
     }
     stream = nullptr;
     mode = Closed;
@@ -98,6 +192,16 @@ void File::Discard() {
     Close();
 }
 
+bool File::SeekTo(int64_t offset) {
+    if (mode != Reading || offset < 0 || offset > size || !Seek(stream, offset, SEEK_SET)) {
+        good = false;
+        return false;
+    }
+    position = offset;
+    hitEnd = false;
+    return true;
+}
+
 void File::Read(void* buffer, int count) {
     if (count == 0 || !buffer || mode != Reading) return;
     if (count < 0) {
@@ -105,9 +209,11 @@ void File::Read(void* buffer, int count) {
         good = false;
         return;
     }
+    errno = 0;
     size_t n = fread(buffer, 1, static_cast<size_t>(count), stream);
     position += static_cast<int64_t>(n);
     if (n < static_cast<size_t>(count)) {
+        if (ferror(stream)) FailWithErrno();
         good = false;
         hitEnd = true;
     }
@@ -116,7 +222,8 @@ void File::Read(void* buffer, int count) {
 void File::Write(const void* buffer, int count) {
     if (count <= 0 || !buffer || mode != Writing) return;
     if (!good) return;  // the save has already failed; Close will discard it
-    if (fwrite(buffer, 1, static_cast<size_t>(count), stream) != static_cast<size_t>(count)) good = false;
+    errno = 0;
+    if (fwrite(buffer, 1, static_cast<size_t>(count), stream) != static_cast<size_t>(count)) FailWithErrno();
 }
 
 void File::Skip(int64_t count) {

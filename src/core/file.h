@@ -5,10 +5,12 @@
 // Beyond plain reads and writes a File keeps an error flag. Loaders read
 // field after field and ask Good() once at the end: a short read, a refused
 // string or compressed block, or a failed write all clear it. Writing goes to
-// a temporary file beside the target; Close() renames it over the target only
-// when every write succeeded, so a failed save never destroys the old file.
-// A target that is a symbolic link stays one: the file it points to is
-// replaced.
+// a temporary file beside the target, created exclusively under an
+// unpredictable name; Close() renames it over the target only when every
+// write succeeded, so a failed save never destroys the old file, and the new
+// file keeps the old one's permissions. A target that is a symbolic link
+// stays one: the file it points to is replaced. A target that is a folder,
+// device or pipe is refused, and so is reading anything but a regular file.
 #include <cstdint>
 #include <cstdio>
 
@@ -29,11 +31,13 @@ public:
     File& operator=(const File&) = delete;
 
     // Opens a file for reading; the name passes through ResolveFileName.
-    // Returns false for an empty name or a file that cannot be opened.
+    // Returns false for an empty name, a file that cannot be opened or one
+    // that is not a regular file (Problem() says which).
     bool OpenRead(const char* name, bool binary = true);
     // Starts writing `name` (used as given; through a symbolic link, the
     // file it points to). The bytes go to a temporary file beside it until
-    // Close(). Returns false when that cannot be created.
+    // Close(). Returns false when that cannot be created or the target
+    // exists and is not a regular file (Problem() says why).
     bool OpenWrite(const char* name, bool binary = true);
     // Closes the stream. After writing, replaces the target with what was
     // written and returns true only if every write, the flush and the rename
@@ -44,6 +48,9 @@ public:
     // the target left as it was. For a reading or closed File, Close().
     void Discard();
 
+    // Moves the read position to `offset` from the start. False (and Good()
+    // cleared) when not reading or the offset lies outside the file.
+    bool SeekTo(int64_t offset);
     // Reads up to count bytes; a short read leaves the rest of buffer as it
     // was and clears Good(). A negative count reads nothing and clears Good().
     void Read(void* buffer, int count);
@@ -84,8 +91,14 @@ public:
     // reading. Loaders compare counts from the file with this before
     // allocating.
     int64_t BytesLeft() const;
+    // Why the last open, read, write or close failed, in the system's words
+    // ("No such file or directory", "is a folder, not a file"); "" if none.
+    const char* Problem() const { return problem.text; }
 
 private:
+    void Fail(const char* why);
+    void FailWithErrno();
+    FixedString problem;
     bool good = true;
     bool hitEnd = false;
     int64_t size = 0;
@@ -94,6 +107,13 @@ private:
     FixedString temporary;
     void Skip(int64_t count);
 };
+
+// Why the last File operation of this thread that failed did (as Problem()),
+// for callers that reach File through a loader or saver.
+const char* LastFileProblem();
+// Sets what LastFileProblem() says, for a loader that failed for a reason
+// other than the file's bytes (memory).
+void SetFileProblem(const char* why);
 
 // Adds (key, directory) to the alias table or replaces the directory of an
 // existing key. A '\' is appended to the directory.

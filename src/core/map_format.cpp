@@ -220,7 +220,7 @@ bool MapLoadFail(std::string* why, const char* format, ...) {
 
 bool Map::Load(const char* fileName, std::string* why) {
     File f;
-    if (!f.OpenRead(fileName, true)) return MapLoadFail(why, "cannot open the file");
+    if (!f.OpenRead(fileName, true)) return MapLoadFail(why, "cannot open the file: %s", f.Problem());
     uint8_t signature[6] = {};
     if (f.BytesLeft() < 6) return MapLoadFail(why, "not a map file (unknown signature)");
     f.Read(signature, 6);

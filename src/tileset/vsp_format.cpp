@@ -186,6 +186,7 @@ bool Vsp::Load(const char* name) {
         default: ok = ReadCurrent(f, d); break;
         }
     } catch (const std::bad_alloc&) {
+        SetFileProblem("not enough memory to load the tileset");
         ok = false;
     }
     if (ok) {

@@ -254,6 +254,38 @@ void RleSeeds() {
     Put("rle", "words", wordCode.bytes);
 }
 
+void PutText(const std::string& reader, const std::string& name, const std::string& text) {
+    Put(reader, name, Bytes(text.begin(), text.end()));
+}
+
+// TMX maps for import-tmx. The fuzz check puts sheet.png (8 x 8 pixels) and
+// huge.png (a header claiming 16384 x 16384) beside each input.
+void TmxSeeds() {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+                             "renderorder=\"right-down\" width=\"2\" height=\"2\" tilewidth=\"4\" tileheight=\"4\" "
+                             "infinite=\"0\">\n";
+    const std::string sheet = "<tileset firstgid=\"1\" name=\"s\" tilewidth=\"4\" tileheight=\"4\" tilecount=\"4\" "
+                              "columns=\"2\"><properties><property name=\"description\" value=\"d\"/>"
+                              "<property name=\"strand 0 first\" type=\"int\" value=\"1\"/></properties>"
+                              "<image source=\"sheet.png\" width=\"8\" height=\"8\"/></tileset>\n";
+    const std::string layer = "<layer id=\"1\" name=\"Layer 1\" width=\"2\" height=\"2\"><data encoding=\"csv\">1,2,3,4"
+                              "</data></layer>\n";
+    const std::string entity = "<objectgroup name=\"Entities\"><object id=\"1\" name=\"e\" x=\"-2147483648\" y=\"8\">"
+                               "<properties><property name=\"sprite\" value=\"h.chr\"/></properties><point/></object>"
+                               "</objectgroup>\n";
+    PutText("tmx", "small.tmx", head + sheet + layer + entity + "</map>\n");
+    // Counts at the limits: one entity more than a map holds, and a sheet
+    // whose header makes a million tiles.
+    std::string many = "<objectgroup name=\"Entities\">\n";
+    for (int i = 0; i <= Map::kMaxEntities; ++i) many += "<object/>\n";
+    PutText("tmx", "entity_count.tmx", head + sheet + layer + many + "</objectgroup>\n</map>\n");
+    std::string huge = head;
+    huge.replace(huge.find("tilewidth=\"4\" tileheight=\"4\""), 28, "tilewidth=\"16\" tileheight=\"16\"");
+    PutText("tmx", "sheet_size.tmx",
+            huge + "<tileset firstgid=\"1\" name=\"h\" tilewidth=\"16\" tileheight=\"16\"><image source=\"huge.png\"/>"
+                   "</tileset>\n" + layer + "</map>\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,5 +301,6 @@ int main(int argc, char** argv) {
     PngSeeds();
     ConfigSeeds();
     RleSeeds();
+    TmxSeeds();
     return 0;
 }

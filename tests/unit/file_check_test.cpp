@@ -294,7 +294,8 @@ TEST_F(FileCheckTest, TilesetsSpriteSetsAndPngs) {
 TEST_F(FileCheckTest, UnreadableAndUnknownFiles) {
     CheckResult missing = CheckFile(dir.File("nothing.map"));
     ASSERT_EQ(missing.problems.size(), 1u);
-    EXPECT_EQ(missing.problems[0].message, "cannot open the file");
+    // With the system's reason.
+    EXPECT_EQ(missing.problems[0].message.rfind("cannot open the file: ", 0), 0u) << missing.problems[0].message;
     CheckResult folder = CheckFile(dir.path.string());
     EXPECT_FALSE(folder.Clean());
     CheckResult text = Check("notes.txt", Bytes{'h', 'i'});

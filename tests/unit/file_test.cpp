@@ -10,8 +10,10 @@
 #include "unit/test_util.h"
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -273,16 +275,62 @@ TEST_F(FileTest, AbandonedWriteKeepsTheOldFile) {
 }
 
 TEST_F(FileTest, FailedRenameKeepsWhatIsThereAndLeavesNoTemporary) {
-    // The target is a folder with a file in it: the final rename cannot succeed.
+    // The target becomes a folder with a file in it while the save is
+    // written: the final rename cannot succeed.
     std::string name = dir.File("busy");
-    std::filesystem::create_directory(name);
-    WriteBytes(dir.File("busy/inside"), {1});
     File w;
     ASSERT_TRUE(w.OpenWrite(name.c_str(), true));
+    std::filesystem::create_directory(name);
+    WriteBytes(dir.File("busy/inside"), {1});
     w.Write("data", 4);
     EXPECT_FALSE(w.Close());
+    EXPECT_NE(std::string(w.Problem()), "");
     EXPECT_TRUE(std::filesystem::is_directory(name));
-    EXPECT_FALSE(std::filesystem::exists(name + ".gltmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "a temporary was left";
+}
+
+// Each save's temporary lies beside the target under a name of its own, so
+// nothing can be planted under it beforehand.
+TEST_F(FileTest, TemporaryNamesAreFreshAndBesideTheTarget) {
+    const std::string name = dir.File("level.map");
+    File a, b;
+    ASSERT_TRUE(a.OpenWrite(name.c_str(), true));
+    ASSERT_TRUE(b.OpenWrite(name.c_str(), true));
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        temporaries.push_back(entry.path().filename().string());
+    ASSERT_EQ(temporaries.size(), 2u);
+    EXPECT_NE(temporaries[0], temporaries[1]);
+    for (const std::string& t : temporaries) EXPECT_EQ(t.rfind("level.map.gltmp-", 0), 0u) << t;
+    a.Write("a", 1);
+    b.Write("b", 1);
+    ASSERT_TRUE(a.Close());
+    ASSERT_TRUE(b.Close());
+    EXPECT_EQ(ReadBytes(name), std::vector<uint8_t>{'b'});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// A folder named as the target is refused before anything is written, with
+// the reason; so is a missing folder, in the system's words.
+TEST_F(FileTest, TargetsThatCannotTakeAFileAreRefusedWithTheReason) {
+    std::filesystem::create_directory(dir.File("folder.map"));
+    struct Case {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {dir.File("folder.map"), "is a folder"},
+        {dir.File("missing/level.map"), ""},  // the system's text, whatever its language
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File w;
+        EXPECT_FALSE(w.OpenWrite(c.name.c_str(), true));
+        EXPECT_NE(std::string(w.Problem()), "");
+        EXPECT_NE(std::string(w.Problem()).find(c.reason), std::string::npos) << w.Problem();
+        EXPECT_STREQ(LastFileProblem(), w.Problem());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.map")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
 #ifndef _WIN32
@@ -317,6 +365,73 @@ TEST_F(FileTest, SavesThroughSymbolicLinksKeepTheLinks) {
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path)) files += !entry.is_directory();
     EXPECT_EQ(files, 5) << "three links and two files, no temporaries";
+}
+#endif
+
+#ifndef _WIN32
+// A link planted where the temporary used to go (the target's name plus
+// ".gltmp") no longer diverts the save into the file it points to.
+TEST_F(FileTest, PlantedLinksBesideTheTargetAreNotFollowed) {
+    namespace fs = std::filesystem;
+    const std::string target = dir.File("out.map"), victim = dir.File("victim.txt");
+    WriteBytes(victim, {'k', 'e', 'e', 'p'});
+    for (const char* suffix : {".gltmp", ".gltmp-new"}) fs::create_symlink(victim, target + suffix);
+    File w;
+    ASSERT_TRUE(w.OpenWrite(target.c_str(), true));
+    w.Write("new", 3);
+    ASSERT_TRUE(w.Close());
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(fs::is_symlink(target + ".gltmp"));
+}
+
+// A pipe or a device named as the output (directly or through a link) is
+// refused and stays what it is; reading one is refused at once instead of
+// waiting for a writer.
+TEST_F(FileTest, PipesAndDevicesAreNeitherReplacedNorRead) {
+    namespace fs = std::filesystem;
+    const std::string fifo = dir.File("pipe.map");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.path / "null.map");
+    for (const std::string& name : {fifo, dir.File("null.map")}) {
+        SCOPED_TRACE(name);
+        File w;
+        EXPECT_FALSE(w.OpenWrite(name.c_str(), true));
+        EXPECT_NE(std::string(w.Problem()).find("not a regular file"), std::string::npos) << w.Problem();
+        File r;
+        EXPECT_FALSE(r.OpenRead(name.c_str(), true));
+        EXPECT_NE(std::string(r.Problem()).find("not a regular file"), std::string::npos) << r.Problem();
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "null.map"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 2) << "a temporary was left";
+}
+
+// A replaced file keeps its mode: a private file stays private.
+TEST_F(FileTest, SavesKeepTheOldFilesPermissions) {
+    const std::string name = dir.File("private.map");
+    for (mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        WriteBytes(name, {'o', 'l', 'd'});
+        ASSERT_EQ(chmod(name.c_str(), mode), 0);
+        File w;
+        ASSERT_TRUE(w.OpenWrite(name.c_str(), true));
+        w.Write("new", 3);
+        ASSERT_TRUE(w.Close());
+        struct stat st;
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    // A new file gets what the umask gives any new file.
+    const mode_t mask = umask(022);
+    File w;
+    ASSERT_TRUE(w.OpenWrite(dir.File("new.map").c_str(), true));
+    ASSERT_TRUE(w.Close());
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(dir.File("new.map").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 #endif
 

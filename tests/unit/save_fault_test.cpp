@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,18 +129,35 @@ TEST(SaveFaultTest, FileSizeLimitMidWrite) {
     }
 }
 
-TEST(SaveFaultTest, FullDevice) {
+// A link to a device planted where the temporary file used to go (the
+// target's name plus ".gltmp") once made every write fail, or land in the
+// file it points to; now no saver follows it.
+TEST(SaveFaultTest, PlantedTemporaryLinksDoNotDivertAnySaver) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     for (const Saver& s : Savers()) {
         SCOPED_TRACE(s.name);
         TempDir dir;
         const std::string target = dir.File(s.file);
         WriteBytes(target, kOldBytes);
-        // The temporary file opens onto a device where every write fails
-        // with "no space left".
-        fs::create_symlink("/dev/full", target + ".gltmp");
-        EXPECT_FALSE(s.save(target));
-        ExpectUntouched(dir, s.file, false);
+        for (const char* suffix : {".gltmp", ".gltmp-new"}) fs::create_symlink("/dev/full", target + suffix);
+        EXPECT_TRUE(s.save(target));
+        EXPECT_NE(ReadBytes(target), kOldBytes);
+        EXPECT_GT(fs::file_size(target), kOldBytes.size());
+        EXPECT_TRUE(fs::is_symlink(target + ".gltmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 3) << "a temporary was left";
+    }
+}
+
+// Savers refuse a pipe named as the target (it would block or be replaced
+// by a plain file) and leave it a pipe.
+TEST(SaveFaultTest, TargetIsAPipe) {
+    for (const Saver& s : Savers()) {
+        SCOPED_TRACE(s.name);
+        TempDir dir;
+        ASSERT_EQ(mkfifo(dir.File(s.file).c_str(), 0600), 0);
+        EXPECT_FALSE(s.save(dir.File(s.file)));
+        EXPECT_TRUE(fs::is_fifo(dir.File(s.file)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1) << "a temporary was left";
     }
 }
 
@@ -197,7 +215,8 @@ TEST_F(CliSaveFaultTest, WritingCommandsFailCleanly) {
         EXPECT_EQ(r.code, 1) << r.err;
         EXPECT_NE(r.err.find("out.map"), std::string::npos) << r.err;
         EXPECT_EQ(ReadBytes(dir.File("out.map")), kOldBytes);
-        EXPECT_FALSE(fs::exists(dir.File("out.map.gltmp")));
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            EXPECT_EQ(entry.path().filename().string().find(".gltmp"), std::string::npos) << entry.path();
 
         fs::remove(dir.File("out.map"));
         fs::create_directory(dir.File("out.map"));

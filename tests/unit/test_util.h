@@ -70,3 +70,20 @@ public:
     }
     ByteWriter& Block(const std::vector<uint8_t>& raw) { return Block(raw.data(), raw.size()); }
 };
+
+// The signature and header chunk of an RGBA PNG of that size, nothing more:
+// what a reader sees before it decides to decode.
+inline std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
+    uint8_t ihdr[17] = {'I', 'H', 'D', 'R'};
+    for (int b = 0; b < 4; ++b) {
+        ihdr[4 + b] = static_cast<uint8_t>(width >> (24 - 8 * b));
+        ihdr[8 + b] = static_cast<uint8_t>(height >> (24 - 8 * b));
+    }
+    ihdr[12] = 8;  // bits per sample
+    ihdr[13] = 6;  // RGBA
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, ihdr, sizeof ihdr));
+    ByteWriter png;
+    png.Raw("\x89PNG\r\n\x1a\n", 8).U8(0).U8(0).U8(0).U8(13).Raw(ihdr, sizeof ihdr);
+    for (int b = 3; b >= 0; --b) png.U8(static_cast<uint8_t>(crc >> (8 * b)));
+    return png.bytes;
+}

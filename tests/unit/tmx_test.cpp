@@ -476,6 +476,184 @@ TEST_F(TmxImportTest, RefusesWhatAMapCannotHoldAndWritesNothing) {
     }
 }
 
+// A TMX file counts cannot make the import allocate without bound: too
+// many entities, or a sheet that would make too many tiles, are refused
+// before anything is built, naming the limit.
+TEST_F(TmxImportTest, CountsBeyondTheLimitsAreRefusedBeforeAllocating) {
+    PutSheet("rocks.png");
+    const std::string tileset = "<tileset firstgid=\"1\" " + TilesetBody("rocks.png").substr(9) + "</tileset>\n";
+    const std::string layer = Layer(1, "Ground", "", Data("csv", {1, 2, 3, 4, 5, 6}));
+    std::string objects = "<objectgroup name=\"Entities\">\n";
+    for (int i = 0; i <= Map::kMaxEntities; ++i) objects += "<object/>\n";
+    objects += "</objectgroup>\n";
+    // A sheet whose header claims 16384 x 16384 pixels: 1 M tiles of 16 x 16.
+    WriteBytes(dir.File("huge.png"), PngHeaderOnly(16384, 16384));
+    const std::string huge = "<tileset firstgid=\"1\" name=\"huge\" tilewidth=\"16\" tileheight=\"16\">"
+                             "<image source=\"huge.png\"/></tileset>\n";
+    std::string attributes = kMapAttributes;
+    const std::string small = "tilewidth=\"4\" tileheight=\"4\"";
+    attributes.replace(attributes.find(small), small.size(), "tilewidth=\"16\" tileheight=\"16\"");
+    struct Case {
+        const char* name;
+        std::string attributes, body, message;
+    };
+    const Case cases[] = {
+        {"entities", kMapAttributes, tileset + layer + objects,
+         "\"Entities\" holds " + std::to_string(Map::kMaxEntities + 1) + " objects; a map holds at most " +
+             std::to_string(Map::kMaxEntities) + " entities"},
+        {"sheet", attributes, huge + layer, "tileset \"huge\" makes 1048576 tiles; an import takes at most 262144"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutTmx("big.tmx", c.attributes, c.body);
+        const std::string command = "ulimit -v 400000; '" + std::string(GLK_CLI_PATH) + "' import-tmx " + Q("big.tmx") +
+                                    " " + Q("o.map") + " 2>" + Q("err.txt");
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        const std::string err = Slurp(dir.File("err.txt"));
+        EXPECT_NE(err.find("refused: " + c.message), std::string::npos) << err;
+        EXPECT_FALSE(Exists("o.map"));
+    }
+}
+
+// Texts and numbers the map holds come through exactly or are refused,
+// naming the element; nothing is lost without a word.
+TEST_F(TmxImportTest, TextsAndNumbersAreKeptOrRefused) {
+    PutSheet("rocks.png");
+    const std::string tileset = "<tileset firstgid=\"1\" " + TilesetBody("rocks.png").substr(9) + "</tileset>\n";
+    const std::string layer = Layer(1, "Ground", "", Data("csv", {1, 2, 3, 4, 5, 6}));
+    const auto entity = [](const std::string& attributes) {
+        return "<objectgroup name=\"Entities\"><object id=\"1\" " + attributes + "><point/></object></objectgroup>\n";
+    };
+    std::string zlib = Data("base64+zlib", {1, 2, 3, 4, 5, 6});
+    {
+        // The same stream with two bytes after its end.
+        const size_t start = zlib.find(">\n   ") + 5, end = zlib.find("\n  </data>");
+        std::vector<uint8_t> packed;
+        ASSERT_TRUE(DecodeBase64(zlib.c_str() + start, end - start, packed));
+        packed.push_back(1);
+        packed.push_back(2);
+        zlib = zlib.substr(0, start) + EncodeBase64(packed.data(), packed.size()) + zlib.substr(end);
+    }
+    std::string attributes = kMapAttributes;
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string a = attributes;
+        a.replace(a.find(from), from.size(), to);
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::string attributes, body, message;
+    };
+    const Case cases[] = {
+        {"NUL in a name", attributes, tileset + layer + entity("name=\"a&#0;b\""),
+         "<object> \"a\" holds the character U+0000"},
+        {"NUL as hex", attributes, tileset + layer + entity("name=\"a&#x00;b\""), "<object> \"a\" holds the character U+0000"},
+        {"overlong UTF-8", attributes, tileset + layer + entity("name=\"a\xC0\xAF\""),
+         "object 1 (\"a\xC0\xAF\") of \"Entities\": its name is not UTF-8 text"},
+        {"surrogate", attributes, tileset + layer + entity("name=\"\xED\xA0\x80\""),
+         "object 1 (\"\xED\xA0\x80\") of \"Entities\": its name is not UTF-8 text"},
+        {"bytes after zlib", attributes, tileset + Layer(1, "Ground", "", zlib),
+         "layer \"Ground\" has 2 bytes after its zlib data"},
+        {"infinite=yes", with("infinite=\"0\"", "infinite=\"yes\""), tileset + layer,
+         "<map infinite=\"yes\">: infinite maps cannot be imported"},
+        {"zlib too long", attributes, tileset + Layer(1, "Ground", "", Data("base64+zlib", {1, 2, 3, 4, 5, 6, 7})),
+         "layer \"Ground\" holds more zlib data than the map's 6 cells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutTmx("bad.tmx", c.attributes, c.body);
+        CliRun r = Cli("import-tmx " + Q("bad.tmx") + " " + Q("out.map") + " --vsp " + Q("out.vsp"));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("bad.tmx: refused: " + c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(Exists("out.map"));
+    }
+
+    // The full 32-bit range of positions comes back; tiles past the tileset
+    // are imported with a warning that counts them.
+    PutTmx("edge.tmx", attributes,
+           tileset + Layer(1, "Ground", "", Data("csv", {1, 9, 12, 4, 5, 6})) +
+               entity("name=\"min\" x=\"-2147483648\" y=\"2147483647\""));
+    CliRun r = Cli("import-tmx " + Q("edge.tmx") + " " + Q("edge.map") + " --vsp " + Q("edge.vsp"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: layer \"Ground\": 2 cells hold tiles beyond the tileset's 8"), std::string::npos)
+        << r.err;
+    Map m;
+    ASSERT_TRUE(m.Load(dir.File("edge.map").c_str()));
+    ASSERT_EQ(m.entityCount, 1);
+    EXPECT_EQ(m.entities[0].x, INT32_MIN);
+    EXPECT_EQ(m.entities[0].y, INT32_MAX);
+    EXPECT_EQ(m.layers[0][2], 11u);
+}
+
+// import-tmx never replaces a tileset it was not given: an honest round
+// trip keeps the tileset as it is (strands, description and all), a TMX
+// naming another file as its tileset cannot write over it, and --vsp
+// brings strands and description back from the TMX.
+TEST_F(TmxTest, ImportKeepsTilesetsItWasNotGiven) {
+    Map m;
+    m.New();
+    m.SetVspName("level.vsp");
+    ASSERT_TRUE(m.Save(dir.File("level.map").c_str()));
+    Vsp vsp;
+    MakeTileset(vsp, 16, 16, 8);
+    strcpy(vsp.description, "rocks and grass");
+    for (int s = 0; s < Vsp::kAnimCount; ++s) vsp.anims[s] = VspAnim{static_cast<uint16_t>(s % 8), 7, 10, 0, s % 4};
+    vsp.anims[5].reserved = 9;
+    ASSERT_TRUE(vsp.Save(dir.File("level.vsp").c_str()));
+    const std::vector<uint8_t> vspBytes = ReadBytes(dir.File("level.vsp"));
+    ASSERT_EQ(Cli("export-tmx " + Q("level.map") + " " + Q("level.tmx")).code, 0);
+
+    // The round trip: the map comes back, the tileset is left as it was.
+    CliRun r = Cli("import-tmx " + Q("level.tmx") + " " + Q("level.map"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(ReadBytes(dir.File("level.vsp")) == vspBytes);
+
+    // With --vsp the strands and the description come from the TMX.
+    r = Cli("import-tmx " + Q("level.tmx") + " " + Q("copy.map") + " --vsp " + Q("copy.vsp"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    Vsp copy;
+    ASSERT_TRUE(copy.Load(dir.File("copy.vsp").c_str()));
+    EXPECT_STREQ(copy.description, "rocks and grass");
+    EXPECT_EQ(0, memcmp(copy.anims, vsp.anims, sizeof vsp.anims));
+
+    // A TMX that names a file beside the output as its tileset.
+    const std::string tmx = Slurp(dir.File("level.tmx"));
+    Map other;
+    other.New();
+    ASSERT_TRUE(other.Save(dir.File("other.map").c_str()));
+    Vsp different;
+    MakeTileset(different, 16, 16, 5);
+    ASSERT_TRUE(different.Save(dir.File("different.vsp").c_str()));
+    struct Case {
+        const char* vspName;  // the name the TMX gives its tileset
+        const char* message;
+    };
+    const Case cases[] = {
+        {"evil.tmx", "refused: this output is the input"},          // the TMX itself
+        {"level.tsx", "refused: this output is the input"},         // its tileset file
+        {"level.png", "refused: this output is the input"},         // its sheet
+        {"other.map", "does not hold the imported tiles; give --vsp"},  // a map beside the output
+        {"different.vsp", "does not hold the imported tiles; give --vsp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vspName);
+        std::string text = tmx;
+        const size_t at = text.find("value=\"level.vsp\"");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 18, std::string("value=\"") + c.vspName + "\"");
+        PutText("evil.tmx", text);
+        const std::vector<uint8_t> before = ReadBytes(dir.File(c.vspName)), map = ReadBytes(dir.File("level.map"));
+        r = Cli("import-tmx " + Q("evil.tmx") + " " + Q("level.map"));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadBytes(dir.File(c.vspName)) == before);
+        EXPECT_TRUE(ReadBytes(dir.File("level.map")) == map);
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().string().find("gltmp"), std::string::npos) << entry.path();
+}
+
 // What a designer changes in Tiled wins over the properties that carried
 // the exported values: shown layers join the render string, a changed
 // parallax factor replaces the exact one, moved entities keep their place.

@@ -97,7 +97,7 @@ int ChrConvert(const std::string& in, const std::string& out) {
     Chr c;
     int rc = kExitOk;
     if (!LoadChr(in, c, rc)) return rc;
-    if (!c.Save(out.c_str())) return FileError(out, "cannot write the file");
+    if (!c.Save(out.c_str())) return FileError(out, "cannot write the file: " + FileProblem());
     return kExitOk;
 }
 

@@ -79,6 +79,17 @@ int ParseCommandLine(cxxopts::Options& options, int argc, char** argv, const std
 // the reason, sets `exitCode` and returns null.
 const Kind* KindOfFile(const std::string& file, int& exitCode);
 
+// Before any work: each output can be created where it is named (its folder
+// exists and takes files) and is not a folder, device or pipe. On failure
+// prints why, sets `exitCode` and returns false.
+bool OutputsPlaceable(const std::vector<std::string>& outputs, int& exitCode);
+// No output is one of the inputs, or another output, by identity (links,
+// other spellings). On failure prints why, sets `exitCode`, returns false.
+bool OutputsApart(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs, int& exitCode);
+// Why the last file operation failed, in the system's words, for messages
+// ("cannot write the file: " + ...).
+std::string FileProblem();
+
 // Prints "gridlark-cli: FILE: REASON" on stderr; returns kExitFile.
 int FileError(const std::string& file, const std::string& reason);
 // Prints "gridlark-cli: MESSAGE" on stderr; returns kExitUsage.

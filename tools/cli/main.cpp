@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 
 #include "cli.h"
 #include "core/file.h"
+#include "core/file_platform.h"
 
 namespace cli {
 
@@ -88,6 +92,7 @@ int RunConvert(int argc, char** argv) {
 
     std::string in = result["in"].as<std::string>();
     std::string out = result["out"].as<std::string>();
+    if (!OutputsPlaceable({out}, rc) || !OutputsApart({in}, {out}, rc)) return rc;
     const Kind* kind = KindOfFile(in, rc);
     if (!kind) return rc;
     if (result.count("v2")) return kind == &kVspKind ? ConvertVspV2(in, out) : UsageError("--v2 is for tilesets only");
@@ -122,7 +127,7 @@ int ParseCommandLine(cxxopts::Options& options, int argc, char** argv, const std
 const Kind* KindOfFile(const std::string& file, int& exitCode) {
     File f;
     if (!f.OpenRead(file.c_str(), true)) {
-        exitCode = FileError(file, "cannot open the file");
+        exitCode = FileError(file, std::string("cannot open the file: ") + f.Problem());
         return nullptr;
     }
     unsigned char head[kProbeBytes] = {};
@@ -141,6 +146,57 @@ const Kind* KindOfFile(const std::string& file, int& exitCode) {
     }
     if (!best) exitCode = FileError(file, "unknown signature (not a file gridlark reads)");
     return best;
+}
+
+bool OutputsPlaceable(const std::vector<std::string>& outputs, int& exitCode) {
+    for (const std::string& out : outputs) {
+        const FixedString final = FollowLinks(out.c_str());
+        FixedString name, why;
+        if (IsSpecialFile(final.text, why)) {
+            exitCode = FileError(out, std::string("cannot write the file: it ") + why.text);
+            return false;
+        }
+        // A trial temporary tells whether the folder takes files, in the
+        // system's words, before any work is done.
+        FILE* probe = CreateTemporaryFile(final.text, true, name, why);
+        if (!probe) {
+            exitCode = FileError(out, std::string("cannot write the file: cannot create it (") + why.text + ")");
+            return false;
+        }
+        NoteTemporary(name.text);
+        fclose(probe);
+        RemoveTemporaryFile(name.text);
+        ForgetTemporary(name.text);
+    }
+    return true;
+}
+
+bool OutputsApart(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs, int& exitCode) {
+    namespace fs = std::filesystem;
+    const auto place = [](const std::string& name) {
+        std::error_code ec;
+        const fs::path p = fs::weakly_canonical(fs::path(FollowLinks(name.c_str()).text), ec);
+        return ec ? fs::path(name) : p;
+    };
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        for (const std::string& in : inputs) {
+            if (in.empty() || !SameFile(in.c_str(), outputs[i].c_str())) continue;
+            exitCode = FileError(outputs[i], "refused: this output is the input " + in + "; name another file");
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (!SameFile(outputs[i].c_str(), outputs[j].c_str()) && place(outputs[i]) != place(outputs[j])) continue;
+            exitCode = FileError(outputs[i], "refused: the command would write this file twice (also as " +
+                                                 outputs[j] + "); name another file");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FileProblem() {
+    const char* why = LastFileProblem();
+    return *why ? why : "the system gave no reason";
 }
 
 int FileError(const std::string& file, const std::string& reason) {
@@ -194,7 +250,19 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return kExitOk;
     }
-    for (const Command& c : kCommands)
-        if (strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    InstallInterruptCleanup();
+    for (const Command& c : kCommands) {
+        if (strcmp(argv[1], c.name) != 0) continue;
+        // Whatever a command runs out of ends it with the reason, not an
+        // abort; its temporary files go with their owners.
+        try {
+            return c.run(argc - 1, argv + 1);
+        } catch (const std::bad_alloc&) {
+            fprintf(stderr, "gridlark-cli: %s: not enough memory to finish\n", c.name);
+        } catch (const std::exception& e) {
+            fprintf(stderr, "gridlark-cli: %s: failed: %s\n", c.name, e.what());
+        }
+        return kExitFile;
+    }
     return UsageError(std::string("unknown command '") + argv[1] + "' (see --help)");
 }

@@ -165,7 +165,7 @@ int MapConvert(const std::string& in, const std::string& out) {
     Map map;
     int version = 0, rc = kExitOk;
     if (!LoadMap(in, map, version, rc)) return rc;
-    if (!map.Save(out.c_str())) return FileError(out, "cannot write the file");
+    if (!map.Save(out.c_str())) return FileError(out, "cannot write the file: " + FileProblem());
     return kExitOk;
 }
 

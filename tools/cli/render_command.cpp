@@ -13,6 +13,7 @@
 #include <cxxopts.hpp>
 
 #include "cli.h"
+#include "core/file.h"
 #include "core/map.h"
 #include "image/block_painter.h"
 #include "image/png_stream_writer.h"
@@ -126,6 +127,7 @@ int RunRender(int argc, char** argv) {
     if (rc >= 0) return rc;
     const std::string mapFile = result["map"].as<std::string>();
     const std::string outFile = result["out"].as<std::string>();
+    if (!OutputsPlaceable({outFile}, rc)) return rc;
 
     int64_t scrollX = 0, scrollY = 0;
     if (result.count("scroll")) {
@@ -175,12 +177,23 @@ int RunRender(int argc, char** argv) {
     if (!map.Load(mapFile.c_str(), &why)) return FileError(mapFile, why.empty() ? "cannot load the map" : why);
     const std::string tilesetFile =
         result.count("tileset") ? result["tileset"].as<std::string>() : TilesetBesideMap(mapFile, map.VspName());
+    if (!OutputsApart({mapFile, tilesetFile}, {outFile}, rc)) return rc;
     Vsp vsp;
-    if (!vsp.Load(tilesetFile.c_str())) return FileError(tilesetFile, "cannot load the tileset");
+    if (!vsp.Load(tilesetFile.c_str()))
+        return FileError(tilesetFile, std::string("cannot load the tileset: ") +
+                                          (*LastFileProblem() ? LastFileProblem() : "damaged, or not a tileset"));
 
+    const int64_t mapWidth = static_cast<int64_t>(map.width) * vsp.tileWidth;
+    const int64_t mapHeight = static_cast<int64_t>(map.height) * vsp.tileHeight;
+    // A picture larger than the whole map shows only background: hours of
+    // work for nothing, so it is refused.
+    if (width > mapWidth || height > mapHeight)
+        return UsageError("--size " + std::to_string(width) + "x" + std::to_string(height) +
+                          " is larger than the whole map, " + std::to_string(mapWidth) + "x" +
+                          std::to_string(mapHeight) + " pixels; a picture is at most the map's size");
     if (width < 0) {
-        width = static_cast<int64_t>(map.width) * vsp.tileWidth;
-        height = static_cast<int64_t>(map.height) * vsp.tileHeight;
+        width = mapWidth;
+        height = mapHeight;
         if (width > PngStreamWriter::kMaxSide || height > PngStreamWriter::kMaxSide)
             return UsageError("the whole map is " + std::to_string(width) + "x" + std::to_string(height) +
                               " pixels, more than a PNG side of " + std::to_string(PngStreamWriter::kMaxSide) +
@@ -207,16 +220,17 @@ int RunRender(int argc, char** argv) {
     renderer.painter = &painter;
 
     PngStreamWriter png;
-    if (!png.Open(outFile.c_str(), sink.width, sink.height, compression)) return FileError(outFile, "cannot create the file");
+    if (!png.Open(outFile.c_str(), sink.width, sink.height, compression))
+        return FileError(outFile, "cannot create the file: " + FileProblem());
     const int columns = (sink.width + kBlock - 1) / kBlock;
     const int bands = (sink.height + kBlock - 1) / kBlock;
     for (int by = 0; by < bands; ++by) {
         for (int bx = 0; bx < columns; ++bx) painter.PaintBlock(bx, by);
         const int rows = std::min(kBlock, sink.height - by * kBlock);
         if (!png.WriteRows(sink.band.data(), rows, static_cast<int64_t>(sink.width) * 4))
-            return FileError(outFile, "cannot write the file");
+            return FileError(outFile, "cannot write the file: " + FileProblem());
     }
-    if (!png.Finish()) return FileError(outFile, "cannot write the file");
+    if (!png.Finish()) return FileError(outFile, "cannot write the file: " + FileProblem());
     return kExitOk;
 }
 

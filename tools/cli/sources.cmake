@@ -12,4 +12,5 @@ list(APPEND GLK_CLI_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/tmx_test.cpp
+  tests/unit/cli_safety_test.cpp
 )

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/file_platform.h"
+
 namespace cli {
 
 TmxLayerOrder LayerOrderOf(const char* renderString, int layerCount) {
@@ -74,6 +76,13 @@ bool Utf8ToLatin1(const char* text, int maxLength, std::string& out, std::string
             if ((*p & 0xC0) != 0x80) { why = "is not UTF-8 text"; return false; }
             c = c << 6 | (*p & 0x3F);
         }
+        // Overlong forms (C0 AF for "/"), surrogates and code points past
+        // U+10FFFF are not UTF-8 either.
+        static const uint32_t kShortest[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kShortest[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            why = "is not UTF-8 text";
+            return false;
+        }
         if (c > kControlPictures && IsXmlControl(c - kControlPictures)) c -= kControlPictures;
         if (c == 0 || c > 0xFF) {
             char code[16];
@@ -92,23 +101,37 @@ bool Utf8ToLatin1(const char* text, int maxLength, std::string& out, std::string
 }
 
 StagedOutputs::~StagedOutputs() {
-    for (const auto& f : files) std::remove(f.first.c_str());
-}
-
-std::string StagedOutputs::Stage(const std::string& target) {
-    std::string staged = target + ".gltmp-new";
-    files.emplace_back(staged, target);
-    return staged;
-}
-
-bool StagedOutputs::Commit(std::string& failed) {
     for (const auto& f : files) {
-        std::error_code ec;
-        std::filesystem::rename(f.first, f.second, ec);
-        if (ec) {
+        RemoveTemporaryFile(f.first.c_str());
+        ForgetTemporary(f.first.c_str());
+    }
+}
+
+bool StagedOutputs::Stage(const std::string& target, std::string& staged, std::string& why) {
+    // The staged file is created as every save's temporary is (exclusive,
+    // unpredictable name, the old file's permissions); the saver then
+    // replaces it through a temporary of its own.
+    const FixedString final = FollowLinks(target.c_str());
+    FixedString name, problem;
+    if (IsSpecialFile(final.text, problem)) return why = problem.text, false;
+    FILE* f = CreateTemporaryFile(final.text, true, name, problem);
+    if (!f) return why = problem.text, false;
+    NoteTemporary(name.text);
+    fclose(f);
+    files.emplace_back(name.text, final.text);
+    staged = name.text;
+    return true;
+}
+
+bool StagedOutputs::Commit(std::string& failed, std::string& why) {
+    for (const auto& f : files) {
+        FixedString problem;
+        if (!MoveTemporaryOver(f.first.c_str(), f.second.c_str(), problem)) {
             failed = f.second;
+            why = problem.text;
             return false;
         }
+        ForgetTemporary(f.first.c_str());
     }
     files.clear();
     return true;

@@ -199,6 +199,22 @@ void AddZoneRecords(pugi::xml_node properties, const Map& m) {
     }
 }
 
+// The tileset's description and the strands in use (all fields zero is
+// an unused strand), so that an import rebuilds the same tileset.
+void AddTilesetRecords(pugi::xml_node properties, const Vsp& vsp) {
+    AddProperty(properties, "description", vsp.description);
+    for (int s = 0; s < Vsp::kAnimCount; ++s) {
+        const VspAnim& a = vsp.anims[s];
+        if (!(a.first || a.last || a.delay || a.reserved || a.mode)) continue;
+        const std::string prefix = "strand " + std::to_string(s) + " ";
+        AddProperty(properties, (prefix + "first").c_str(), a.first);
+        AddProperty(properties, (prefix + "last").c_str(), a.last);
+        AddProperty(properties, (prefix + "delay").c_str(), a.delay);
+        AddProperty(properties, (prefix + "mode").c_str(), a.mode);
+        if (a.reserved) AddProperty(properties, (prefix + "reserved").c_str(), a.reserved);
+    }
+}
+
 }  // namespace
 
 int RunExportTmx(int argc, char** argv) {
@@ -221,14 +237,25 @@ int RunExportTmx(int argc, char** argv) {
     if (rc >= 0) return rc;
     const std::string mapFile = result["map"].as<std::string>();
     const std::string outFile = result["out"].as<std::string>();
+    const std::filesystem::path outPath(outFile);
+    const std::string stem = outPath.stem().string();
+    const std::filesystem::path folder = outPath.parent_path();
+    const std::string tsxName = stem + ".tsx", sheetName = stem + ".png", markerName = stem + "-markers.png";
+    const std::string sheetFile = (folder / sheetName).string(), markerFile = (folder / markerName).string(),
+                      tsxFile = (folder / tsxName).string();
+    const std::vector<std::string> outputs = {outFile, tsxFile, sheetFile, markerFile};
+    if (!OutputsPlaceable(outputs, rc)) return rc;
 
     Map m;
     std::string why;
     if (!m.Load(mapFile.c_str(), &why)) return FileError(mapFile, why.empty() ? "cannot load the map" : why);
     const std::string tilesetFile =
         result.count("tileset") ? result["tileset"].as<std::string>() : TilesetBesideMap(mapFile, m.VspName());
+    if (!OutputsApart({mapFile, tilesetFile}, outputs, rc)) return rc;
     Vsp vsp;
-    if (!vsp.Load(tilesetFile.c_str())) return FileError(tilesetFile, "cannot load the tileset");
+    if (!vsp.Load(tilesetFile.c_str()))
+        return FileError(tilesetFile, std::string("cannot load the tileset: ") +
+                                          (*LastFileProblem() ? LastFileProblem() : "damaged, or not a tileset"));
     why = WhyNotExportable(m, vsp);
     if (!why.empty()) return FileError(mapFile, "cannot export: " + why);
 
@@ -248,11 +275,6 @@ int RunExportTmx(int argc, char** argv) {
     // tileset's end included, so no layer cell can fall into their range.
     const uint32_t markerFirstGid = std::max<uint32_t>(static_cast<uint32_t>(vsp.tileCount), maxTile + 1) + 1;
 
-    const std::filesystem::path outPath(outFile);
-    const std::string stem = outPath.stem().string();
-    const std::filesystem::path folder = outPath.parent_path();
-    const std::string tsxName = stem + ".tsx", sheetName = stem + ".png", markerName = stem + "-markers.png";
-
     // The tileset, external as Tiled keeps shared tilesets.
     pugi::xml_document tsx;
     AddDeclaration(tsx);
@@ -263,6 +285,7 @@ int RunExportTmx(int argc, char** argv) {
     ts.append_attribute("tileheight") = vsp.tileHeight;
     ts.append_attribute("tilecount") = vsp.tileCount;
     ts.append_attribute("columns") = kTileSheetColumns;
+    AddTilesetRecords(ts.append_child("properties"), vsp);
     pugi::xml_node image = ts.append_child("image");
     image.append_attribute("source") = sheetName.c_str();
     image.append_attribute("width") = sheet.width;
@@ -344,14 +367,17 @@ int RunExportTmx(int argc, char** argv) {
     nextLayerId.set_value(nextId);
 
     StagedOutputs staged;
-    const std::string sheetFile = (folder / sheetName).string(), markerFile = (folder / markerName).string(),
-                      tsxFile = (folder / tsxName).string();
-    if (!sheet.SavePng(staged.Stage(sheetFile).c_str())) return FileError(sheetFile, "cannot write the file");
-    if (!markers.SavePng(staged.Stage(markerFile).c_str())) return FileError(markerFile, "cannot write the file");
-    if (!SaveXml(tsx, staged.Stage(tsxFile))) return FileError(tsxFile, "cannot write the file");
-    if (!SaveXml(tmx, staged.Stage(outFile))) return FileError(outFile, "cannot write the file");
+    std::string sheetTemp, markerTemp, tsxTemp, tmxTemp;
+    if (!staged.Stage(sheetFile, sheetTemp, why)) return FileError(sheetFile, "cannot write the file: " + why);
+    if (!staged.Stage(markerFile, markerTemp, why)) return FileError(markerFile, "cannot write the file: " + why);
+    if (!staged.Stage(tsxFile, tsxTemp, why)) return FileError(tsxFile, "cannot write the file: " + why);
+    if (!staged.Stage(outFile, tmxTemp, why)) return FileError(outFile, "cannot write the file: " + why);
+    if (!sheet.SavePng(sheetTemp.c_str())) return FileError(sheetFile, "cannot write the file: " + FileProblem());
+    if (!markers.SavePng(markerTemp.c_str())) return FileError(markerFile, "cannot write the file: " + FileProblem());
+    if (!SaveXml(tsx, tsxTemp)) return FileError(tsxFile, "cannot write the file: " + FileProblem());
+    if (!SaveXml(tmx, tmxTemp)) return FileError(outFile, "cannot write the file: " + FileProblem());
     std::string failed;
-    if (!staged.Commit(failed)) return FileError(failed, "cannot write the file");
+    if (!staged.Commit(failed, why)) return FileError(failed, "cannot write the file: " + why);
     return kExitOk;
 }
 

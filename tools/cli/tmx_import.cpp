@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 
 #include "cli.h"
 #include "core/base64.h"
+#include "core/file.h"
 #include "core/map.h"
 #include "image/png_io.h"
 #include "tileset/vsp.h"
@@ -39,6 +41,7 @@ struct TmxTileset {
     bool markers = false;
     int64_t tileWidth = 0, tileHeight = 0, tileCount = -1, columns = -1, margin = 0, spacing = 0;
     std::string image;  // the image file; empty for a collection of images
+    pugi::xml_node properties;  // the description and strands export-tmx wrote
     bool keyed = false;  // `trans`: pixels of this colour are transparent
     uint8_t key[3] = {};
 };
@@ -54,6 +57,75 @@ struct TmxTileLayer {
 };
 
 std::string Quote(const char* utf8) { return std::string("\"") + utf8 + "\""; }
+
+// The largest TMX or TSX file read: far beyond what a map's layers as text
+// take, and a bound on the memory a hostile file can claim.
+constexpr int64_t kMaxXmlBytes = int64_t{1} << 30;
+// Tiles an imported sheet may make: a sheet of more is refused before its
+// pixels are read (a small PNG can describe a huge sheet).
+constexpr int64_t kMaxSheetTiles = int64_t{1} << 18;
+
+// Where a character reference to U+0000 lies in XML text, or npos. XML
+// cannot hold NUL; a parser would end the text there without a word.
+size_t NulReference(const std::string& text) {
+    for (size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 2)) {
+        size_t p = at + 2;
+        const bool hex = p < text.size() && (text[p] == 'x' || text[p] == 'X');
+        if (hex) ++p;
+        const size_t digits = p;
+        while (p < text.size() && text[p] == '0') ++p;
+        if (p > digits && p < text.size() && text[p] == ';') return at;
+    }
+    return std::string::npos;
+}
+
+// The element whose text or attributes hold byte `offset` of the file:
+// the last element that starts before it.
+std::string ElementAt(const pugi::xml_document& doc, size_t offset) {
+    std::string found = "the document";
+    struct Finder : pugi::xml_tree_walker {
+        size_t offset;
+        std::string* found;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() != pugi::node_element) return true;
+            if (static_cast<size_t>(node.offset_debug()) > offset) return false;
+            *found = "<" + std::string(node.name()) + ">";
+            if (node.attribute("name")) *found += " " + Quote(node.attribute("name").value());
+            return true;
+        }
+    } finder;
+    finder.offset = offset;
+    finder.found = &found;
+    const_cast<pugi::xml_document&>(doc).traverse(finder);
+    return found;
+}
+
+// Reads an XML file through File (a regular file, the system's reason when
+// it cannot be read) into `doc`. False with `why` on refusal.
+bool LoadXml(pugi::xml_document& doc, const std::string& name, const char* kind, std::string& why) {
+    File f;
+    if (!f.OpenRead(name.c_str(), true)) return why = std::string("cannot open the file: ") + f.Problem(), false;
+    const int64_t size = f.BytesLeft();
+    if (size > kMaxXmlBytes)
+        return why = "is " + std::to_string(size) + " bytes; a TMX or TSX file is read up to " +
+                     std::to_string(kMaxXmlBytes),
+               false;
+    std::string text(static_cast<size_t>(size), '\0');
+    f.Read(text.data(), static_cast<int>(size));
+    if (!f.Good()) return why = std::string("cannot read the file: ") + f.Problem(), false;
+    const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+    if (!r)
+        return why = std::string("not a ") + kind + " file: " + r.description() + " at byte " + std::to_string(r.offset),
+               false;
+    const size_t raw = text.find('\0');
+    if (raw != std::string::npos) return why = "holds a NUL byte at byte " + std::to_string(raw) + "; XML cannot", false;
+    const size_t nul = NulReference(text);
+    if (nul != std::string::npos)
+        return why = ElementAt(doc, nul) + " holds the character U+0000 (at byte " + std::to_string(nul) +
+                     "), which XML and the map's texts cannot hold",
+               false;
+    return true;
+}
 
 // A whole number between lo and hi, nothing else in the text.
 bool ParseInt(const char* text, int64_t lo, int64_t hi, int64_t& out) {
@@ -146,9 +218,14 @@ bool ReadGids(pugi::xml_node layer, const std::string& where, size_t cells, std:
             z.next_out = raw.data();
             z.avail_out = static_cast<uInt>(raw.size());
             const int r = inflate(&z, Z_FINISH);
-            const size_t produced = z.total_out;
+            const size_t produced = z.total_out, left = z.avail_in;
             inflateEnd(&z);
+            if (produced == raw.size())
+                return why = where + " holds more " + compression + " data than the map's " + std::to_string(cells) +
+                             " cells",
+                       false;
             if (r != Z_STREAM_END) return why = where + " has damaged " + compression + " data", false;
+            if (left) return why = where + " has " + std::to_string(left) + " bytes after its " + compression + " data", false;
             raw.resize(produced);
         } else {
             return why = where + " uses " + compression + " compression; only zlib and gzip are read", false;
@@ -173,6 +250,11 @@ public:
     // Reads the whole file into `m` and `vsp`; false with `why` on refusal.
     bool Read(Map& m, Vsp& vsp, std::string& vspName, std::string& why);
     std::vector<std::string> warnings;
+    // Every file read: the TMX, its external tilesets and their images.
+    std::vector<std::string> inputs;
+    // Whether the tileset came with the description and strands export-tmx
+    // writes.
+    bool tilesetRecords = false;
 
 private:
     std::string file;
@@ -185,6 +267,7 @@ private:
     bool ReadTileset(pugi::xml_node ref, std::string& why);
     int TilesetOf(uint32_t gid) const;
     bool ReadTiles(const TmxTileset& ts, Vsp& vsp, std::string& why);
+    bool ReadTilesetRecords(const TmxTileset& ts, Vsp& vsp, std::string& why);
     bool Text(pugi::xml_node properties, const char* name, const std::string& where, FixedString& out,
               std::string& why);
     bool Number(pugi::xml_node properties, const char* name, const std::string& where, int64_t lo, int64_t hi,
@@ -236,13 +319,15 @@ bool TmxReader::ReadTileset(pugi::xml_node ref, std::string& why) {
         const fs::path source = folder / fs::path(ref.attribute("source").value());
         tsxDocs.push_back(std::make_unique<pugi::xml_document>());
         pugi::xml_document& tsx = *tsxDocs.back();
-        const pugi::xml_parse_result r = tsx.load_file(source.c_str());
-        if (!r) return why = "tileset file " + source.string() + ": " + r.description(), false;
+        std::string problem;
+        if (!LoadXml(tsx, source.string(), "TSX", problem)) return why = "tileset file " + source.string() + ": " + problem, false;
+        inputs.push_back(source.string());
         node = tsx.child("tileset");
         if (!node) return why = "tileset file " + source.string() + " holds no <tileset>", false;
         base = source.parent_path();
     }
     ts.where = "tileset " + Quote(node.attribute("name").value());
+    ts.properties = node.child("properties");
     ts.markers = strcmp(node.attribute("name").value(), kTmxMarkerTileset) == 0;
     if (!ParseInt(node.attribute("tilewidth").value(), 1, Vsp::kMaxTileSide, ts.tileWidth) ||
         !ParseInt(node.attribute("tileheight").value(), 1, Vsp::kMaxTileSide, ts.tileHeight))
@@ -256,6 +341,7 @@ bool TmxReader::ReadTileset(pugi::xml_node ref, std::string& why) {
         return why = ts.where + " has an invalid margin or spacing", false;
     if (pugi::xml_node image = node.child("image")) {
         ts.image = (base / fs::path(image.attribute("source").value())).string();
+        inputs.push_back(ts.image);
         std::string trans = image.attribute("trans").value();
         if (!trans.empty() && trans[0] == '#') trans.erase(0, 1);
         if (!trans.empty()) {
@@ -280,20 +366,45 @@ int TmxReader::TilesetOf(uint32_t gid) const {
     return found;
 }
 
+// The size a PNG file's header states, read before any pixel is.
+bool PngSize(const std::string& name, int64_t& width, int64_t& height, std::string& why) {
+    File f;
+    if (!f.OpenRead(name.c_str(), true)) return why = std::string("cannot open the file: ") + f.Problem(), false;
+    uint8_t head[24] = {};
+    f.Read(head, sizeof head);
+    if (!f.Good() || memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || memcmp(head + 12, "IHDR", 4) != 0)
+        return why = "not a PNG file", false;
+    const auto big = [](const uint8_t* p) { return int64_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]; };
+    width = big(head + 16);
+    height = big(head + 20);
+    return true;
+}
+
 bool TmxReader::ReadTiles(const TmxTileset& ts, Vsp& vsp, std::string& why) {
-    std::unique_ptr<PngPixels> png = ReadPng(ts.image.c_str());
-    if (!png) return why = ts.where + ": cannot read its image " + ts.image + " (a PNG file)", false;
+    // The counts come from the header and the tileset's attributes, checked
+    // before the sheet is decoded or a tile allocated.
+    int64_t sheetWidth = 0, sheetHeight = 0;
+    if (!PngSize(ts.image, sheetWidth, sheetHeight, why))
+        return why = ts.where + ": its image " + ts.image + ": " + why, false;
     const int64_t tw = ts.tileWidth, th = ts.tileHeight;
     int64_t columns = ts.columns;
-    if (columns <= 0) columns = std::max<int64_t>(0, (png->width - 2 * ts.margin + ts.spacing) / (tw + ts.spacing));
+    if (columns <= 0) columns = std::max<int64_t>(0, (sheetWidth - 2 * ts.margin + ts.spacing) / (tw + ts.spacing));
     int64_t count = ts.tileCount;
     if (count < 0) {
-        const int64_t rows = std::max<int64_t>(0, (png->height - 2 * ts.margin + ts.spacing) / (th + ts.spacing));
+        const int64_t rows = std::max<int64_t>(0, (sheetHeight - 2 * ts.margin + ts.spacing) / (th + ts.spacing));
         count = columns * rows;
     }
     if (count > 0 && columns == 0) return why = ts.where + ": its image is narrower than one tile", false;
+    if (count > kMaxSheetTiles)
+        return why = ts.where + " makes " + std::to_string(count) + " tiles; an import takes at most " +
+                     std::to_string(kMaxSheetTiles),
+               false;
     if (tw * th * 4 > Vsp::kMaxTileBytes || count * tw * th * 4 > Vsp::kMaxBytes)
-        return why = ts.where + " is larger than a tileset may be", false;
+        return why = ts.where + " needs " + std::to_string(count * tw * th * 4) + " bytes; a tileset holds at most " +
+                     std::to_string(Vsp::kMaxBytes),
+               false;
+    std::unique_ptr<PngPixels> png = ReadPng(ts.image.c_str());
+    if (!png) return why = ts.where + ": cannot read its image " + ts.image + " (a PNG file)", false;
     vsp.Release();
     vsp.bpp = 4;
     vsp.tileWidth = static_cast<int32_t>(tw);
@@ -315,6 +426,36 @@ bool TmxReader::ReadTiles(const TmxTileset& ts, Vsp& vsp, std::string& why) {
                 if (p[0] == ts.key[0] && p[1] == ts.key[1] && p[2] == ts.key[2]) std::memset(p, 0, 4);
             }
         }
+    }
+    return true;
+}
+
+bool TmxReader::ReadTilesetRecords(const TmxTileset& ts, Vsp& vsp, std::string& why) {
+    if (!ts.properties) return true;
+    tilesetRecords = true;
+    FixedString description;
+    if (!Text(ts.properties, "description", ts.where, description, why)) return false;
+    if (description.Length() > Vsp::kDescriptionBytes)
+        return why = ts.where + ", property \"description\" is longer than a tileset's " +
+                     std::to_string(Vsp::kDescriptionBytes) + " characters",
+               false;
+    memset(vsp.description, 0, sizeof vsp.description);
+    memcpy(vsp.description, description.text, static_cast<size_t>(description.Length()));
+    for (int s = 0; s < Vsp::kAnimCount; ++s) {
+        const std::string prefix = "strand " + std::to_string(s) + " ";
+        int64_t first = 0, last = 0, delay = 0, mode = 0, reserved = 0;
+        if (!Number(ts.properties, (prefix + "first").c_str(), ts.where, 0, UINT16_MAX, first, why) ||
+            !Number(ts.properties, (prefix + "last").c_str(), ts.where, 0, UINT16_MAX, last, why) ||
+            !Number(ts.properties, (prefix + "delay").c_str(), ts.where, 0, UINT16_MAX, delay, why) ||
+            !Number(ts.properties, (prefix + "reserved").c_str(), ts.where, 0, UINT16_MAX, reserved, why) ||
+            !Number(ts.properties, (prefix + "mode").c_str(), ts.where, INT32_MIN, INT32_MAX, mode, why))
+            return false;
+        VspAnim& a = vsp.anims[s];
+        a.first = static_cast<uint16_t>(first);
+        a.last = static_cast<uint16_t>(last);
+        a.delay = static_cast<uint16_t>(delay);
+        a.reserved = static_cast<uint16_t>(reserved);
+        a.mode = static_cast<int32_t>(mode);
     }
     return true;
 }
@@ -347,15 +488,17 @@ std::string RenderStringFor(const std::string& stored, bool haveStored, int laye
 }
 
 bool TmxReader::Read(Map& m, Vsp& vsp, std::string& vspName, std::string& why) {
-    const pugi::xml_parse_result parsed = doc.load_file(fs::path(file).c_str());
-    if (!parsed) return why = std::string("not a TMX file: ") + parsed.description(), false;
+    inputs.push_back(file);
+    if (!LoadXml(doc, file, "TMX", why)) return false;
     pugi::xml_node map = doc.child("map");
     if (!map) return why = "not a TMX file: no <map> element", false;
     const std::string orientation = map.attribute("orientation").value();
     if (orientation != "orthogonal")
         return why = "<map orientation=\"" + orientation + "\">: only orthogonal maps can be imported", false;
-    if (map.attribute("infinite").as_int(0) != 0)
-        return why = "<map infinite=\"1\">: infinite maps cannot be imported; make the map finite in Tiled", false;
+    if (map.attribute("infinite") && strcmp(map.attribute("infinite").value(), "0") != 0)
+        return why = std::string("<map infinite=\"") + map.attribute("infinite").value() +
+                     "\">: infinite maps cannot be imported; make the map finite in Tiled",
+               false;
     int64_t tileWidth = 0, tileHeight = 0;
     if (!ParseInt(map.attribute("width").value(), 1, INT32_MAX, width) ||
         !ParseInt(map.attribute("height").value(), 1, INT32_MAX, height) ||
@@ -462,7 +605,7 @@ bool TmxReader::Read(Map& m, Vsp& vsp, std::string& vspName, std::string& why) {
                          std::to_string(ts.tileHeight) + ", the map's are " + std::to_string(tileWidth) + " x " +
                          std::to_string(tileHeight),
                    false;
-        if (!ReadTiles(ts, vsp, why)) return false;
+        if (!ReadTiles(ts, vsp, why) || !ReadTilesetRecords(ts, vsp, why)) return false;
     } else {
         vsp.Create(static_cast<int>(tileWidth), static_cast<int>(tileHeight));
     }
@@ -505,6 +648,11 @@ bool TmxReader::Read(Map& m, Vsp& vsp, std::string& vspName, std::string& why) {
         const uint32_t firstGid = l.tileset >= 0 ? tilesets[static_cast<size_t>(l.tileset)].firstGid : 1;
         std::vector<uint32_t>& grid = result.layers[static_cast<size_t>(index)];
         for (size_t i = 0; i < cells; ++i) grid[i] = l.gids[i] ? l.gids[i] - firstGid : 0;
+        int64_t beyond = 0;
+        for (size_t i = 0; i < cells; ++i) beyond += l.gids[i] && grid[i] >= static_cast<uint32_t>(vsp.tileCount);
+        if (beyond)
+            warnings.push_back(l.where + ": " + std::to_string(beyond) + " cells hold tiles beyond the tileset's " +
+                               std::to_string(vsp.tileCount));
         // Exact multipliers and divisors, unless Tiled changed the factor.
         LayerInfo info;
         int64_t v[4] = {1, 1, 1, 1};
@@ -563,6 +711,13 @@ bool TmxReader::Read(Map& m, Vsp& vsp, std::string& vspName, std::string& why) {
     }
 
     if (entities) {
+        const auto objects = entities.children("object");
+        const int64_t count = std::distance(objects.begin(), objects.end());
+        if (count > Map::kMaxEntities)
+            return why = "\"Entities\" holds " + std::to_string(count) + " objects; a map holds at most " +
+                         std::to_string(Map::kMaxEntities) + " entities",
+                   false;
+        result.entities.reserve(static_cast<size_t>(count));
         int n = 0;
         for (pugi::xml_node o : entities.children("object")) {
             ++n;
@@ -571,10 +726,11 @@ bool TmxReader::Read(Map& m, Vsp& vsp, std::string& vspName, std::string& why) {
                                       ") of \"Entities\"";
             double x = 0, y = 0;
             if (!ParseNumber(o.attribute("x").as_string("0"), x) || !ParseNumber(o.attribute("y").as_string("0"), y) ||
-                std::fabs(x) > INT32_MAX || std::fabs(y) > INT32_MAX)
+                std::round(x) < INT32_MIN || std::round(x) > INT32_MAX || std::round(y) < INT32_MIN ||
+                std::round(y) > INT32_MAX)
                 return why = where + " has an invalid position", false;
-            e.x = static_cast<int32_t>(std::lround(x));
-            e.y = static_cast<int32_t>(std::lround(y));
+            e.x = static_cast<int32_t>(std::llround(x));
+            e.y = static_cast<int32_t>(std::llround(y));
             std::string name, problem;
             if (!Utf8ToLatin1(o.attribute("name").value(), FixedString::kMaxLength, name, problem))
                 return why = where + ": its name " + problem, false;
@@ -648,6 +804,20 @@ std::string BareName(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// Whether the tileset file `name` holds the tiles of `imported` (as the
+// sheet shows them: 8-bit tiles with index 0 transparent) and, when the TMX
+// carried them, its description and strands.
+bool SameTileset(const std::string& name, const Vsp& imported, bool records) {
+    Vsp v;
+    if (!v.Load(name.c_str())) return false;
+    v.ConvertTo32();
+    if (v.tileWidth != imported.tileWidth || v.tileHeight != imported.tileHeight || v.tileCount != imported.tileCount ||
+        memcmp(v.pixels, imported.pixels, static_cast<size_t>(v.tileCount) * v.TileBytes()) != 0)
+        return false;
+    return !records || (memcmp(v.description, imported.description, sizeof v.description) == 0 &&
+                        memcmp(v.anims, imported.anims, sizeof v.anims) == 0);
+}
+
 }  // namespace
 
 int RunImportTmx(int argc, char** argv) {
@@ -671,16 +841,22 @@ int RunImportTmx(int argc, char** argv) {
     if (rc >= 0) return rc;
     const std::string in = result["in"].as<std::string>();
     const std::string out = result["out"].as<std::string>();
+    const bool vspGiven = result.count("vsp") > 0;
+    // Where the outputs go is checked before anything is read.
+    std::vector<std::string> outputs = {out};
+    if (vspGiven) outputs.push_back(result["vsp"].as<std::string>());
+    if (!OutputsPlaceable(outputs, rc)) return rc;
 
     // The map names its tileset: the exported name, else the --vsp file's
     // name, else the map's own with .vsp.
-    std::string vspName = result.count("vsp") ? BareName(result["vsp"].as<std::string>())
-                                              : fs::path(out).stem().string() + ".vsp";
+    std::string vspName = vspGiven ? BareName(result["vsp"].as<std::string>()) : fs::path(out).stem().string() + ".vsp";
     TmxReader reader(in);
     Map m;
     Vsp vsp;
     std::string why;
-    if (!fs::exists(in)) return FileError(in, "cannot open the file");
+    File probe;
+    if (!probe.OpenRead(in.c_str(), true)) return FileError(in, std::string("cannot open the file: ") + probe.Problem());
+    probe.Close();
     if (!reader.Read(m, vsp, vspName, why)) return FileError(in, "refused: " + why);
     for (const std::string& w : reader.warnings) fprintf(stderr, "gridlark-cli: %s: warning: %s\n", in.c_str(), w.c_str());
 
@@ -688,13 +864,27 @@ int RunImportTmx(int argc, char** argv) {
     // its stored name only: a name from the file never leads elsewhere.
     std::string bare = BareName(vspName);
     if (bare.empty()) bare = fs::path(out).stem().string() + ".vsp";
-    const std::string vspFile =
-        result.count("vsp") ? result["vsp"].as<std::string>() : (fs::path(out).parent_path() / bare).string();
+    const std::string vspFile = vspGiven ? outputs[1] : (fs::path(out).parent_path() / bare).string();
+    if (!vspGiven) outputs.push_back(vspFile);
+    if (!OutputsPlaceable(outputs, rc) || !OutputsApart(reader.inputs, outputs, rc)) return rc;
+    // A tileset the command was not given is never replaced: one that holds
+    // these tiles is used as it is, any other is left alone and the import
+    // refused.
+    bool writeVsp = true;
+    if (!vspGiven && fs::exists(vspFile)) {
+        if (!SameTileset(vspFile, vsp, reader.tilesetRecords))
+            return FileError(vspFile, "refused: this tileset exists and does not hold the imported tiles; give --vsp "
+                                      "to name where the imported tileset goes (this file itself to replace it)");
+        writeVsp = false;
+    }
     StagedOutputs staged;
-    if (!m.Save(staged.Stage(out).c_str())) return FileError(out, "cannot write the file");
-    if (!vsp.Save(staged.Stage(vspFile).c_str())) return FileError(vspFile, "cannot write the file");
+    std::string mapTemp, vspTemp;
+    if (!staged.Stage(out, mapTemp, why)) return FileError(out, "cannot write the file: " + why);
+    if (writeVsp && !staged.Stage(vspFile, vspTemp, why)) return FileError(vspFile, "cannot write the file: " + why);
+    if (!m.Save(mapTemp.c_str())) return FileError(out, "cannot write the file: " + FileProblem());
+    if (writeVsp && !vsp.Save(vspTemp.c_str())) return FileError(vspFile, "cannot write the file: " + FileProblem());
     std::string failed;
-    if (!staged.Commit(failed)) return FileError(failed, "cannot write the file");
+    if (!staged.Commit(failed, why)) return FileError(failed, "cannot write the file: " + why);
     return kExitOk;
 }
 

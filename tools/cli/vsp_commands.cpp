@@ -40,6 +40,12 @@ Match ProbeVsp(const unsigned char* head, size_t size, const std::string& fileNa
 
 bool LoadVsp(const std::string& file, Vsp& v, int& exitCode) {
     if (v.Load(file.c_str())) return true;
+    // A file that could not be opened or memory that ran short is not a
+    // damaged file: say what it was.
+    if (*LastFileProblem()) {
+        exitCode = FileError(file, std::string("cannot load the tileset: ") + LastFileProblem());
+        return false;
+    }
     exitCode = VspVersion(file)
                    ? FileError(file, "refused: a damaged or truncated tileset, or one with impossible sizes")
                    : FileError(file, "not a tileset file (the version must be 2 to 6)");
@@ -107,7 +113,7 @@ int VspConvert(const std::string& in, const std::string& out) {
     Vsp v;
     int rc = kExitOk;
     if (!LoadVsp(in, v, rc)) return rc;
-    if (!v.Save(out.c_str())) return FileError(out, "cannot write the file");
+    if (!v.Save(out.c_str())) return FileError(out, "cannot write the file: " + FileProblem());
     return kExitOk;
 }
 
@@ -121,7 +127,7 @@ int ConvertVspV2(const std::string& in, const std::string& out) {
         return FileError(in, "the old tileset format holds only 16 x 16 tiles (these are " +
                                  std::to_string(v.tileWidth) + " x " + std::to_string(v.tileHeight) + ")");
     if (v.tileCount > 0xFFFF) return FileError(in, "the old tileset format holds at most 65535 tiles");
-    if (!v.SaveV2(out.c_str())) return FileError(out, "cannot write the file");
+    if (!v.SaveV2(out.c_str())) return FileError(out, "cannot write the file: " + FileProblem());
     return kExitOk;
 }
 
@@ -139,10 +145,13 @@ int RunExportPng(int argc, char** argv) {
 
     std::string in = result["vsp"].as<std::string>();
     std::string out = result["out"].as<std::string>();
+    if (!OutputsPlaceable({out}, rc) || !OutputsApart({in}, {out}, rc)) return rc;
     Vsp v;
     if (!LoadVsp(in, v, rc)) return rc;
     if (v.tileCount == 0) return FileError(in, "the tileset has no tiles to export");
-    if (!ExportTileSheet(v, out.c_str())) return FileError(out, "cannot write the file (or the sheet is too large)");
+    if (!ExportTileSheet(v, out.c_str()))
+        return FileError(out, *LastFileProblem() ? "cannot write the file: " + FileProblem()
+                                                 : std::string("cannot export: the sheet would be too large or memory is short"));
     return kExitOk;
 }
 

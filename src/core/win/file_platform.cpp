@@ -3,14 +3,98 @@
 // created with, whatever the code page.
 #include "core/file_platform.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstring>
 
-FILE* CreateTemporaryFile(const char* name, bool binary) { return fopen(name, binary ? "wb" : "w"); }
+namespace {
 
-bool MoveTemporaryOver(const char* temporary, const char* target) {
-    return MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING) != 0;
+// The system's own text for an error code, without its line break.
+FixedString SystemText(DWORD code) {
+    char text[512] = "";
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                   sizeof text, nullptr);
+    if (n == 0) snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
+    for (size_t len = strlen(text); len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r' || text[len - 1] == ' ');)
+        text[--len] = 0;
+    return FixedString(text);
+}
+
+// A FILE over a handle; the handle is closed when that fails.
+FILE* StreamOf(HANDLE h, bool write, bool binary, FixedString& why) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), (write ? _O_WRONLY : _O_RDONLY) |
+                                                                       (binary ? _O_BINARY : _O_TEXT));
+    if (fd < 0) {
+        why = "cannot use the file";
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* f = _fdopen(fd, write ? (binary ? "wb" : "w") : (binary ? "rb" : "r"));
+    if (!f) {
+        why = "cannot use the file";
+        _close(fd);
+    }
+    return f;
+}
+
+BOOL WINAPI Interrupted(DWORD) {
+    RemoveNotedTemporaries();
+    return FALSE;  // and let the default handler end the process
+}
+
+}  // namespace
+
+FILE* OpenRegularFile(const char* name, bool binary, FixedString& why) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = "is a folder, not a file";
+        return nullptr;
+    }
+    HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        why = SystemText(GetLastError());
+        return nullptr;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        why = "is a device or pipe, not a regular file";
+        CloseHandle(h);
+        return nullptr;
+    }
+    return StreamOf(h, false, binary, why);
+}
+
+FILE* CreateTemporaryFile(const char* target, bool binary, FixedString& temporary, FixedString& why) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryName(target);
+        // CREATE_NEW never opens what is there. Delete sharing lets an
+        // interrupt remove the file while it is being written.
+        HANDLE h = CreateFileA(temporary.text, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            why = SystemText(error);
+            return nullptr;
+        }
+        FILE* f = StreamOf(h, true, binary, why);
+        if (!f) DeleteFileA(temporary.text);
+        return f;
+    }
+    why = "cannot find a free name for the temporary file";
+    return nullptr;
+}
+
+bool MoveTemporaryOver(const char* temporary, const char* target, FixedString& why) {
+    // Replacing keeps the old file's attributes and access rights.
+    if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileA(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return true;
+    if (MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING)) return true;
+    why = SystemText(GetLastError());
+    return false;
 }
 
 void RemoveTemporaryFile(const char* name) { DeleteFileA(name); }
@@ -31,3 +115,35 @@ FixedString FollowLinks(const char* name) {
     if (strncmp(path, "\\\\?\\", 4) == 0) return FixedString(path + 4);
     return FixedString(path);
 }
+
+bool IsSpecialFile(const char* name, FixedString& what) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        what = "is a folder, not a file";
+        return true;
+    }
+    // Device names (NUL, CON, COM1) open as character devices.
+    HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool special = GetFileType(h) != FILE_TYPE_DISK;
+    CloseHandle(h);
+    if (special) what = "is a device or pipe, not a regular file";
+    return special;
+}
+
+bool SameFile(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    const auto info = [](const char* name, BY_HANDLE_FILE_INFORMATION& out) {
+        HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool ok = GetFileInformationByHandle(h, &out) != 0;
+        CloseHandle(h);
+        return ok;
+    };
+    return info(a, ia) && info(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+void InstallInterruptCleanup() { SetConsoleCtrlHandler(Interrupted, TRUE); }
