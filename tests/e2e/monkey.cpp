@@ -492,14 +492,22 @@ int main(int argc, char** argv) {
 
     // Close: any "save changes?" gets No, other message boxes OK, and a
     // window that takes neither (the editors with a menu) its close box.
+    // The editor refuses a close request while one of its modal windows is
+    // open, and one may have opened only now, from input still queued: the
+    // request is repeated every second while the main window takes input.
     // Up to 30 s, as Wine on a busy machine may take a while.
     PostMessageA(editor, WM_CLOSE, 0, 0);
+    DWORD closeSent = GetTickCount();
     for (int i = 0; i < 300; ++i) {
         if (WaitForSingleObject(editorProcess, 100) == WAIT_OBJECT_0) break;
         if (HWND dlg = OpenDialog()) {
             if (GetDlgItem(dlg, IDNO)) Press(dlg, IDNO);
             else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
             else PostMessageA(dlg, WM_CLOSE, 0, 0);
+        } else if (IsWindowEnabled(editor) && GetTickCount() - closeSent >= 1000) {
+            Trace("close the main window again");
+            PostMessageA(editor, WM_CLOSE, 0, 0);
+            closeSent = GetTickCount();
         }
     }
     DWORD code = 0;
