@@ -74,8 +74,11 @@ private:
         if ((code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX) && msg && timer && msg->message == WM_TIMER &&
             !msg->hwnd && msg->wParam == timer) {
             const HWND active = GetActiveWindow();
-            for (Unanswered& u : unanswered)
-                if (u.dialog == active) Dismiss(u);
+            for (size_t i = 0; i < unanswered.size(); ++i)
+                if (unanswered[i].dialog == active) {
+                    Dismiss(unanswered[i]);
+                    break;
+                }
         }
         return CallNextHookEx(nullptr, code, wp, lp);
     }
@@ -118,12 +121,16 @@ private:
         }
     }
 
-    static void Dismiss(Unanswered& u) {
+    // Works on a copy: ending a dialog activates another window, which may
+    // note a new dialog.
+    static void Dismiss(Unanswered& entry) {
+        const Unanswered u = entry;
+        ++entry.looks;
         const int button = DismissButton(u.dialog);
-        if (u.looks++ == 0)
+        if (u.looks == 0)
             ADD_FAILURE() << "a dialog no test action answers: \"" << u.caption << "\": \"" << u.text
                           << "\" (dismissed with " << ButtonName(button) << ")";
-        if (u.looks > kPatience) EndDialog(u.dialog, IDCANCEL);
+        if (u.looks >= kPatience) EndDialog(u.dialog, IDCANCEL);
         else if (button) DialogDriver::Press(u.dialog, button);
         else PostMessageA(u.dialog, WM_CLOSE, 0, 0);
     }

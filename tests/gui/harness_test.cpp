@@ -152,13 +152,10 @@ TEST(Harness, DialogBeyondTheQueuedActionsIsDismissed) {
     EXPECT_EQ(driver.texts, (std::deque<std::string>{"One", "Two"}));
 }
 
-// A dialog that, once shown, asks a question of its own and then ends.
+// A dialog that, told to, asks a question of its own and then ends.
 constexpr UINT kAsk = WM_APP + 1;
 INT_PTR CALLBACK AskingProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
-    if (msg == WM_INITDIALOG) {
-        PostMessageA(dlg, kAsk, 0, 0);
-        return TRUE;
-    }
+    if (msg == WM_INITDIALOG) return TRUE;
     if (msg == kAsk) {
         EndDialog(dlg, 100 + MessageBoxA(dlg, "Inner question", "Inner", MB_OKCANCEL));
         return TRUE;
@@ -170,7 +167,10 @@ TEST(Harness, UnansweredBoxInsideAnAnsweredDialogIsDismissedAlone) {
     DialogDriver driver;
     static HWND outer;
     outer = nullptr;
-    driver.Then([](HWND dlg) { outer = dlg; });  // answered: left to itself
+    driver.Then([](HWND dlg) {  // answered: the dialog goes on by itself
+        outer = dlg;
+        PostMessageA(dlg, kAsk, 0, 0);
+    });
     static INT_PTR rc;
     EXPECT_NONFATAL_FAILURE(
         rc = DialogBoxParamA(GetModuleHandleA(nullptr), "HARNESSDLG", nullptr, AskingProc, 0),
