@@ -47,8 +47,9 @@ TEST(AnsiFileNames, MapTilesetSpriteAndPngSavesReadBack) {
     // Cyrillic name exists only in a Cyrillic code page.
     const wchar_t* const cyrillic = L"\x041A\x0430\x0440\x0442\x0430";
     const wchar_t* const wideNames[] = {L"\x20AC level \x2013 \x201Cone\x201D", cyrillic};
-    if (const char* wanted = std::getenv("GLK_ANSI_CODE_PAGE"))
+    if (const char* wanted = std::getenv("GLK_ANSI_CODE_PAGE")) {
         ASSERT_EQ(GetACP(), std::strtoul(wanted, nullptr, 10)) << "the run's locale did not give its code page";
+    }
     TempDir dir;  // an ASCII path
     const std::string base = dir.path.string();
 
@@ -102,7 +103,9 @@ TEST(AnsiFileNames, MapTilesetSpriteAndPngSavesReadBack) {
     EXPECT_EQ(CountFiles(base, "*.gltmp"), 0);
     EXPECT_EQ(CountFiles(base, "*"), 4 * tested);
     EXPECT_GT(tested, 0) << "code page " << GetACP() << " holds neither name";
-    if (GetACP() == 1251) EXPECT_TRUE(cyrillicTested) << "code page 1251 holds the Cyrillic name";
+    if (GetACP() == 1251) {
+        EXPECT_TRUE(cyrillicTested) << "code page 1251 holds the Cyrillic name";
+    }
 }
 
 }  // namespace
