@@ -419,20 +419,30 @@ void Settle() {
     Fail("a dialog kept coming back for 200 answers");
 }
 
-// Save Map As to WORKDIR\final.map, replacing an older one.
+// Save Map As to WORKDIR\final.map, replacing an older one. The editor may
+// first work through input still queued, and Wine may take long to open its
+// first file dialog on a busy machine: up to 60 s (a hang is caught apart).
 bool SaveFinal() {
     const std::string target = work + "\\final.map";
     DeleteFileA(target.c_str());
+    Trace("final Save Map As");
+    ++actions;
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(kSaveAsCommand, 0), 0);
-    for (int i = 0; i < 250; ++i) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
         CheckAlive();
         HWND dlg = OpenDialog();
+        char title[128] = {};
+        if (dlg) GetWindowTextA(dlg, title, sizeof title);
         if (dlg && IsFileDialog(dlg)) {
+            Trace(std::string("final.map typed into \"") + title + "\"");
+            ++actions;
             TypeFileName(dlg, target);
             Press(dlg, IDOK);
             AwaitAnswer(dlg);
         } else if (dlg) {
             // "Replace?" gets Yes; any other message box OK.
+            Trace(std::string("during the final save, answer \"") + title + "\"");
+            ++actions;
             if (GetDlgItem(dlg, IDYES)) Press(dlg, IDYES);
             else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
             else PostMessageA(dlg, WM_CLOSE, 0, 0);
@@ -506,6 +516,7 @@ int main(int argc, char** argv) {
             else PostMessageA(dlg, WM_CLOSE, 0, 0);
         } else if (IsWindowEnabled(editor) && GetTickCount() - closeSent >= 1000) {
             Trace("close the main window again");
+            ++actions;
             PostMessageA(editor, WM_CLOSE, 0, 0);
             closeSent = GetTickCount();
         }
