@@ -21,18 +21,9 @@ xdotool key c
 
 # The colour field's top-left pixel is the only pure red on the screen at
 # full brightness: it is client point (512, 20) of the editor.
-origin=
-for _ in $(seq 15); do
-  sleep 1
-  snap
-  red=$(box 'rgb(255,0,0)')
-  if [[ $red =~ ^1x1\+([0-9]+)\+([0-9]+)$ ]]; then
-    origin="$((BASH_REMATCH[1] - 512)) $((BASH_REMATCH[2] - 20))"
-    break
-  fi
-done
-[ -n "$origin" ] || { echo "FAIL: the sprite editor did not show its colour field"; exit 1; }
-read -r ox oy <<<"$origin"
+wait_box 'rgb(255,0,0)' '^1x1\+[0-9]+\+[0-9]+$' || { echo "FAIL: the sprite editor did not show its colour field"; exit 1; }
+[[ $found =~ ^1x1\+([0-9]+)\+([0-9]+)$ ]]
+ox=$((BASH_REMATCH[1] - 512)) oy=$((BASH_REMATCH[2] - 20))
 echo "editor client origin: $ox,$oy"
 
 paint_red_pixel "$ox" "$oy"
@@ -45,14 +36,14 @@ saved="$work/hero.chr"
 file_menu() { xdotool mousemove $((ox + 14)) $((oy - 10)) click 1; sleep 0.7; }
 file_menu
 xdotool key a
-sleep 3
+wait_window "Save CHR As..."
 xdotool type --delay 20 "$(winepath -w "$saved")"
 xdotool key Return
-for _ in $(seq 20); do [ -s "$saved" ] && break; sleep 0.5; done
-sleep 1
+wait_file "$saved" none
 file_menu
 xdotool key x
-sleep 1
+# The sprite editor has gone once the main window takes input again.
+wait_window "Gridlark 2.7"
 
 [ -s "$saved" ] || { echo "FAIL: nothing was saved"; fail=1; }
 if [ -s "$saved" ]; then

@@ -2,6 +2,15 @@
 # folder): the Wine set-up, a work folder and a Wine desktop that go away at
 # the end, starting and closing the editor, screenshots and their colours,
 # checks, and bytes for writing fixture files.
+#
+# A loaded machine may take many seconds to open a window or write a file:
+# before typing into a window, reading a file or checking the screen, the
+# scripts wait for what they need to appear (wait_window, wait_file,
+# wait_box, expect_box, expect_pixel), up to a generous limit. Short sleeps
+# between mouse moves only pace the input.
+
+# How long a wait may take, in seconds.
+e2e_limit=60
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env"
 
@@ -29,35 +38,54 @@ start_editor() {
   cd "$work/run"
   "${desktop[@]}" "$bin/gridlark.exe" &
   pid=$!
-  for _ in $(seq 60); do [ -s gridlark.log ] && break; sleep 1; done
-  [ -s gridlark.log ] || { echo "the editor did not start"; exit 1; }
-  sleep 3
+  for _ in $(seq $((e2e_limit * 10))); do [ -s gridlark.log ] && break; sleep 0.1; done
+  [ -s gridlark.log ] || { echo "FAIL: the editor did not start"; exit 1; }
+  wait_window "Gridlark 2.7"
 }
 
-# A real click on the main window's title gives it the focus.
-focus_editor() {
+# wait_window TITLE: waits until the window titled TITLE (exactly) is on the
+# screen, enabled and in front, so that the keys typed next reach it.
+wait_window() {
+  local out
+  if ! out=$("${desktop[@]}" "$bin/glk_wait_window.exe" "$1" "$e2e_limit"); then
+    echo "FAIL: ${out//$'\r'/}"; exit 1
+  fi
+}
+
+# A real click on the main window's title gives it the focus; TITLE is the
+# window's title (default "Gridlark 2.7").
+focus_editor() {  # focus_editor [TITLE]
   xdotool mousemove 200 8 click 1
-  sleep 1
+  wait_window "${1:-Gridlark 2.7}"
 }
 
 # File > Open Map through Ctrl+O, the file's name typed into the dialog.
 open_map() {
   xdotool key ctrl+o
-  sleep 4
+  wait_window "Load Map"
   xdotool type --delay 20 "$(winepath -w "$1")"
   xdotool key Return
 }
 
-# Closes the window titled TITLE (exact) and waits up to 15 s for the editor
-# to quit; its exit code is then in $rc. A window not found or an editor
-# that does not quit fails the test.
+# file_stamp FILE: the file's modification time (to the nanosecond), or
+# "none"; wait_file FILE STAMP waits until the file exists with another
+# stamp, i.e. a save has put a new file in its place.
+file_stamp() { stat -c %y "$1" 2>/dev/null || echo none; }
+wait_file() {  # wait_file FILE STAMP
+  for _ in $(seq $((e2e_limit * 10))); do [ "$(file_stamp "$1")" != "$2" ] && return 0; sleep 0.1; done
+  echo "FAIL: $1 was not written"; exit 1
+}
+
+# Closes the window titled TITLE (exact) and waits for the editor to quit;
+# its exit code is then in $rc. A window not found or an editor that does
+# not quit fails the test.
 close_editor() {
   if ! "${desktop[@]}" "$bin/glk_close_window.exe" "$1"; then
     echo "FAIL: no window titled '$1'"; fail=1
     "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7" || true
   fi
   rc=0
-  for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+  for _ in $(seq $((e2e_limit * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the editor did not quit"; fail=1; else wait "$pid" || rc=$?; fi
   pid=
 }
@@ -75,18 +103,37 @@ snap() { import -window root "$shot"; }
 pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
 # The bounding box "WxH+X+Y" of every pixel of one colour.
 box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
-# Takes screenshots for up to 15 s until the colour's bounding box has the
-# form REGEX; leaves the box in $found.
+# Takes screenshots until the colour's bounding box has the form REGEX;
+# leaves the box in $found.
 found=
 wait_box() {  # wait_box COLOUR REGEX
   found=
-  for _ in $(seq 15); do
-    sleep 1
+  local end=$((SECONDS + e2e_limit))
+  while :; do
     snap
     found=$(box "$1")
     [[ $found =~ $2 ]] && return 0
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.3
   done
-  return 1
+}
+# Takes screenshots until the colour's bounding box is WANT, or the wait
+# is over; then checks it.
+expect_box() {  # expect_box WHAT COLOUR WANT
+  local want=$3
+  wait_box "$2" "^${want//+/\\+}\$" || true
+  check "$1" "$found" "$want"
+}
+# The same for the colour of one pixel, e.g. "srgb(255,0,0)".
+expect_pixel() {  # expect_pixel WHAT X Y WANT
+  local end=$((SECONDS + e2e_limit)) got
+  while :; do
+    snap
+    got=$(pixel "$2" "$3")
+    [ "$got" == "$4" ] || [ $SECONDS -ge $end ] && break
+    sleep 0.3
+  done
+  check "$1" "$got" "$4"
 }
 
 # In the pixel editor whose client area starts at screen (OX, OY), with a
@@ -97,9 +144,7 @@ paint_red_pixel() {  # paint_red_pixel OX OY
   xdotool mousemove $(($1 + 512)) $(($2 + 20)) click 1
   sleep 0.5
   xdotool mousemove $(($1 + 104)) $(($2 + 130)) click 1
-  sleep 1
-  snap
-  check "painted canvas pixel" "$(pixel $(($1 + 104)) $(($2 + 130)))" "srgb(255,0,0)"
+  expect_pixel "painted canvas pixel" $(($1 + 104)) $(($2 + 130)) "srgb(255,0,0)"
 }
 
 # Little-endian 16- and 32-bit values as bytes.

@@ -21,12 +21,8 @@ start_editor
 focus_editor
 open_map "$work/maps/level.map"
 
-for _ in $(seq 15); do
-  sleep 1
-  snap
-  [[ $(box 'rgb(0,0,252)') =~ ^16x16 ]] && break
-done
-blue=$(box 'rgb(0,0,252)')
+wait_box 'rgb(0,0,252)' '^16x16' || true
+blue=$found
 # The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
 [[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
 vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
@@ -58,15 +54,16 @@ ex=150 ey=70
 xdotool key e
 sleep 1
 xdotool mousemove $((vx + ex)) $((vy + ey)) click 1
-sleep 2
+wait_window "New Entity?"
 xdotool key Return
-sleep 2
+wait_window "Entity Properties"
 xdotool type --delay 20 guard
 xdotool key Return
-sleep 1
+wait_window "Gridlark 2.7 - [level.map] *"
 import -window root "$shots/e2e-edit-map-done.png"
+stamp=$(file_stamp "$work/maps/level.map")
 xdotool key ctrl+s
-sleep 3
+wait_file "$work/maps/level.map" "$stamp"
 
 # Every cell and record as gridlark-cli lists them (the first line names
 # the file and its format version).

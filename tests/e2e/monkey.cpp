@@ -419,20 +419,30 @@ void Settle() {
     Fail("a dialog kept coming back for 200 answers");
 }
 
-// Save Map As to WORKDIR\final.map, replacing an older one.
+// Save Map As to WORKDIR\final.map, replacing an older one. The editor may
+// first work through input still queued, and Wine may take long to open its
+// first file dialog on a busy machine: up to 60 s (a hang is caught apart).
 bool SaveFinal() {
     const std::string target = work + "\\final.map";
     DeleteFileA(target.c_str());
+    Trace("final Save Map As");
+    ++actions;
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(kSaveAsCommand, 0), 0);
-    for (int i = 0; i < 250; ++i) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
         CheckAlive();
         HWND dlg = OpenDialog();
+        char title[128] = {};
+        if (dlg) GetWindowTextA(dlg, title, sizeof title);
         if (dlg && IsFileDialog(dlg)) {
+            Trace(std::string("final.map typed into \"") + title + "\"");
+            ++actions;
             TypeFileName(dlg, target);
             Press(dlg, IDOK);
             AwaitAnswer(dlg);
         } else if (dlg) {
             // "Replace?" gets Yes; any other message box OK.
+            Trace(std::string("during the final save, answer \"") + title + "\"");
+            ++actions;
             if (GetDlgItem(dlg, IDYES)) Press(dlg, IDYES);
             else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
             else PostMessageA(dlg, WM_CLOSE, 0, 0);
@@ -492,14 +502,23 @@ int main(int argc, char** argv) {
 
     // Close: any "save changes?" gets No, other message boxes OK, and a
     // window that takes neither (the editors with a menu) its close box.
+    // The editor refuses a close request while one of its modal windows is
+    // open, and one may have opened only now, from input still queued: the
+    // request is repeated every second while the main window takes input.
     // Up to 30 s, as Wine on a busy machine may take a while.
     PostMessageA(editor, WM_CLOSE, 0, 0);
+    DWORD closeSent = GetTickCount();
     for (int i = 0; i < 300; ++i) {
         if (WaitForSingleObject(editorProcess, 100) == WAIT_OBJECT_0) break;
         if (HWND dlg = OpenDialog()) {
             if (GetDlgItem(dlg, IDNO)) Press(dlg, IDNO);
             else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
             else PostMessageA(dlg, WM_CLOSE, 0, 0);
+        } else if (IsWindowEnabled(editor) && GetTickCount() - closeSent >= 1000) {
+            Trace("close the main window again");
+            ++actions;
+            PostMessageA(editor, WM_CLOSE, 0, 0);
+            closeSent = GetTickCount();
         }
     }
     DWORD code = 0;

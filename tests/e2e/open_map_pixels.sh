@@ -54,16 +54,10 @@ start_editor   # in $work/run: its gridlark.log stays away from the map
 focus_editor
 open_map "$work/maps/level.map"
 
-# The map appears once the dialog has closed and the view repainted.
-for _ in $(seq 15); do
-  sleep 1
-  snap
-  [[ $(box 'rgb(0,0,252)') =~ ^[1-9] ]] && break
-done
-sleep 1
-snap
-
-red=$(box 'rgb(252,0,0)')
+# The map appears once the dialog has closed and the view repainted: the
+# checks below read the first screenshot that shows all of its red area.
+wait_box 'rgb(252,0,0)' '^192x128\+' || true
+red=$found
 echo "red area: $red"
 if [[ $red =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
   x0=${BASH_REMATCH[3]} y0=${BASH_REMATCH[4]}

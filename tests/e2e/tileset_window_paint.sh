@@ -70,9 +70,7 @@ xdotool mousemove $((tx + 56)) $((ty + 8)) click 1
 sleep 0.5
 cx=$(((mw - 24) / 16)) cy=$(((mh - 24) / 16))
 xdotool mousemove $((mx + cx * 16 + 8)) $((my + cy * 16 + 8)) click 1
-sleep 1
-snap
-check "painted map cell ($cx,$cy)" "$(pixel $((mx + cx * 16 + 1)) $((my + cy * 16 + 1)))" "srgb(0,0,248)"
+expect_pixel "painted map cell ($cx,$cy)" $((mx + cx * 16 + 1)) $((my + cy * 16 + 1)) "srgb(0,0,248)"
 check "map cell to its left" "$(pixel $((mx + cx * 16 - 1)) $((my + cy * 16 + 1)))" "srgb(248,0,0)"
 
 # The click on the map may have put the main window over the tileset
@@ -97,16 +95,15 @@ paint_red_pixel "$ox" "$oy"
 xdotool mousemove $((ox + 14)) $((oy - 10)) click 1
 sleep 0.7
 xdotool key u
-sleep 1.5
-snap
-check "edited pixel in the tileset window" "$(pixel $((tx + 64 + 3)) $((ty + 4)))" "srgb(255,0,0)"
+expect_pixel "edited pixel in the tileset window" $((tx + 64 + 3)) $((ty + 4)) "srgb(255,0,0)"
 check "its neighbour" "$(pixel $((tx + 64 + 4)) $((ty + 4)))" "srgb(248,248,248)"
 
 # Ctrl+S in the main window saves the map and its tileset next to it.
-focus_editor
+focus_editor "Gridlark 2.7 - [level.map] *"
+map_stamp=$(file_stamp "$work/maps/level.map") vsp_stamp=$(file_stamp "$work/maps/tiles.vsp")
 xdotool key ctrl+s
-for _ in $(seq 20); do [ "$(head -c 1 "$work/maps/tiles.vsp" | od -An -tu1 | tr -d ' ')" == 6 ] && break; sleep 0.5; done
-sleep 1
+wait_file "$work/maps/level.map" "$map_stamp"
+wait_file "$work/maps/tiles.vsp" "$vsp_stamp"
 
 cli() { wine "$bin/gridlark-cli.exe" "$@" | tr -d '\r'; }
 map_info=$(cli info "$(winepath -w "$work/maps/level.map")" --cells)

@@ -27,12 +27,8 @@ focus_editor
 open_map "$work/maps/level.map"
 
 blue() { box 'rgb(0,0,252)'; }
-for _ in $(seq 15); do
-  sleep 1
-  snap
-  [[ $(blue) =~ ^16x16 ]] && break
-done
-at=$(blue)
+wait_box 'rgb(0,0,252)' '^16x16' || true
+at=$found
 # The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
 [[ $at =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($at)"; exit 1; }
 vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
@@ -50,18 +46,16 @@ sleep 0.5
 xdotool mousemove $(cell 12 9)
 sleep 0.5
 xdotool mouseup 1
-sleep 1
-snap
-check "the stroke is painted" "$(blue)" "$((12 * 16 + 16))x$((4 * 16 + 16))+$vx+$((vy + 5 * 16))"
+expect_box "the stroke is painted" 'rgb(0,0,252)' "$((12 * 16 + 16))x$((4 * 16 + 16))+$vx+$((vy + 5 * 16))"
 
 # Ctrl+Z takes the whole stroke back and the view shows it.
 xdotool key ctrl+z
-sleep 1
-snap
-check "Ctrl+Z takes the stroke back on screen" "$(blue)" "$at"
+expect_box "Ctrl+Z takes the stroke back on screen" 'rgb(0,0,252)' "$at"
 
+# The save must happen (an unsaved file would equal the original too).
+stamp=$(file_stamp "$work/maps/level.map")
 xdotool key ctrl+s
-sleep 3
+wait_file "$work/maps/level.map" "$stamp"
 if cmp -s "$work/original.map" "$work/maps/level.map"; then
   echo "ok: the saved map equals the original"
 else
@@ -75,9 +69,8 @@ fi
 snap
 green1=$(box 'rgb(0,252,0)')
 xdotool key F2
-sleep 2
-snap
-green2=$(box 'rgb(0,252,0)')
+wait_box 'rgb(0,252,0)' '^32x32\+' || true
+green2=$found
 check "the green tile at zoom 1" "${green1%%+*}" "16x16"
 check "F2 shows the green tile at twice the size" "${green2%%+*}" "32x32"
 cp "$shot" "$shots/e2e-undo-and-zoom-f2.png"

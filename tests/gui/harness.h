@@ -3,6 +3,11 @@
 // the test's thread runs the next queued action whenever a dialog window
 // (class "#32770", which message boxes are too) is activated. Actions post
 // their button presses, so the dialog's own message loop handles them.
+//
+// A modal dialog or message box that no action answers would wait forever
+// and hang the whole run: the same hooks dismiss it (Cancel, else No, else
+// OK, else its close box) and fail the running test with its caption and
+// text. Modeless dialogs are left alone.
 #include <windows.h>
 
 #include <deque>
@@ -34,12 +39,19 @@ public:
     static void Press(HWND dialog, int id);
 
 private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp);
-    void OnActivate(HWND hwnd);
-    HHOOK hook = nullptr;
+    friend class DialogWatch;
     std::deque<Action> actions;
+    DialogDriver* outer;  // the driver this one stands in for while it lives
     static DialogDriver* current;
 };
+
+// Starts watching the calling thread's dialogs for the rest of the run
+// (once; DialogDriver does it too). The test program's main calls it so
+// that tests without a driver are watched as well.
+void WatchDialogs();
+// How many times the watch has looked for unanswered dialogs so far; a
+// test pumps messages until it grows to give the watch its chance.
+unsigned DialogWatchRounds();
 
 // Runs posted and sent messages until the queue is empty.
 void PumpMessages();

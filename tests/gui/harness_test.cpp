@@ -1,7 +1,10 @@
 // The harness itself: a real window receiving messages, a modal dialog from
-// a template driven through the hook, and message boxes answered by it.
+// a template driven through the hook, message boxes answered by it, and
+// dialogs no action answers dismissed with a failure instead of a hang.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 #include "gui/harness.h"
@@ -99,6 +102,115 @@ TEST(Harness, AnswersMessageBoxAndReadsItsText) {
     ASSERT_EQ(driver.texts.size(), 1u);
     EXPECT_EQ(driver.texts[0], "Overwrite the tileset?");
     EXPECT_EQ(driver.captions[0], "Question");
+}
+
+// The tests below meet dialogs that no action answers. Each such modal
+// dialog must be dismissed as a user would and fail the test (seen through
+// EXPECT_NONFATAL_FAILURE, whose statement reaches only static variables).
+
+TEST(Harness, UnansweredMessageBoxIsDismissedAndFailsTheTest) {
+    struct Case {
+        UINT type;
+        int result;
+    };
+    const Case cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        static UINT type;
+        static int result;
+        type = c.type;
+        result = 0;
+        EXPECT_NONFATAL_FAILURE(result = MessageBoxA(nullptr, "Save changes?", "Unexpected", type),
+                                "\"Unexpected\": \"Save changes?\"");
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST(Harness, UnansweredDialogIsCancelled) {
+    static HarnessResult r;
+    static INT_PTR rc;
+    EXPECT_NONFATAL_FAILURE(rc = DialogBoxParamA(GetModuleHandleA(nullptr), "HARNESSDLG", nullptr, HarnessProc,
+                                                 reinterpret_cast<LPARAM>(&r)),
+                            "\"Harness\": \"\" (dismissed with Cancel)");
+    EXPECT_EQ(rc, IDCANCEL);
+    EXPECT_EQ(r.pressed, IDCANCEL);
+}
+
+TEST(Harness, DialogBeyondTheQueuedActionsIsDismissed) {
+    DialogDriver driver;
+    driver.Then([](HWND box) { DialogDriver::Press(box, IDYES); });
+    static int first, second;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            first = MessageBoxA(nullptr, "One", "First", MB_YESNO);
+            second = MessageBoxA(nullptr, "Two", "Second", MB_YESNO);
+        },
+        "\"Second\": \"Two\"");
+    EXPECT_EQ(first, IDYES);
+    EXPECT_EQ(second, IDNO);
+    EXPECT_EQ(driver.captions, (std::deque<std::string>{"First", "Second"}));
+    EXPECT_EQ(driver.texts, (std::deque<std::string>{"One", "Two"}));
+}
+
+// A dialog that, told to, asks a question of its own and then ends.
+constexpr UINT kAsk = WM_APP + 1;
+INT_PTR CALLBACK AskingProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == kAsk) {
+        EndDialog(dlg, 100 + MessageBoxA(dlg, "Inner question", "Inner", MB_OKCANCEL));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST(Harness, UnansweredBoxInsideAnAnsweredDialogIsDismissedAlone) {
+    DialogDriver driver;
+    static HWND outer;
+    outer = nullptr;
+    driver.Then([](HWND dlg) {  // answered: the dialog goes on by itself
+        outer = dlg;
+        PostMessageA(dlg, kAsk, 0, 0);
+    });
+    static INT_PTR rc;
+    EXPECT_NONFATAL_FAILURE(
+        rc = DialogBoxParamA(GetModuleHandleA(nullptr), "HARNESSDLG", nullptr, AskingProc, 0),
+        "\"Inner\": \"Inner question\" (dismissed with Cancel)");
+    EXPECT_EQ(rc, 100 + IDCANCEL);
+    EXPECT_NE(outer, nullptr);
+    EXPECT_EQ(driver.captions, (std::deque<std::string>{"Harness", "Inner"}));
+}
+
+// A dialog that takes neither its buttons nor its close box.
+INT_PTR CALLBACK StubbornProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG || msg == WM_COMMAND || msg == WM_CLOSE;
+}
+
+TEST(Harness, DialogThatIgnoresItsButtonsIsEnded) {
+    static INT_PTR rc;
+    EXPECT_NONFATAL_FAILURE(
+        rc = DialogBoxParamA(GetModuleHandleA(nullptr), "HARNESSDLG", nullptr, StubbornProc, 0), "\"Harness\"");
+    EXPECT_EQ(rc, IDCANCEL);
+}
+
+// A modeless dialog runs in the test's own loop and stays open, unanswered,
+// for as long as the test wants it.
+TEST(Harness, ModelessDialogIsLeftOpen) {
+    HarnessResult r;
+    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), "HARNESSDLG", nullptr, HarnessProc,
+                                  reinterpret_cast<LPARAM>(&r));
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), dlg);
+    // Give the watch a few looks (its timer runs while the dialog is open).
+    const unsigned start = DialogWatchRounds();
+    for (int i = 0; i < 400 && DialogWatchRounds() < start + 3; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        PumpMessages();
+    }
+    EXPECT_GE(DialogWatchRounds(), start + 3);
+    EXPECT_TRUE(IsWindow(dlg));
+    EXPECT_EQ(r.pressed, 0);
+    DestroyWindow(dlg);
 }
 
 }  // namespace

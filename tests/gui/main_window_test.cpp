@@ -701,6 +701,28 @@ TEST_F(MainWindowTest, CloseWithoutChangesQuitsWithoutAsking) {
     mw.Shutdown();  // twice is harmless
 }
 
+// The sprite editor runs modal, over the disabled main window. A close
+// request that reaches the main window meanwhile must not end the program
+// behind it (its unsaved work never asked about); once it has closed, the
+// main window closes as before.
+TEST_F(MainWindowTest, CloseWhileTheSpriteEditorIsOpenIsRefused) {
+    bool mainEnabled = true;
+    driver.Then([&](HWND editor) {
+        mainEnabled = IsWindowEnabled(mw.hwnd) != FALSE;
+        // Both handled by the sprite editor's loop, the main window's first.
+        PostMessageA(mw.hwnd, WM_CLOSE, 0, 0);
+        PostMessageA(editor, WM_CLOSE, 0, 0);
+    });
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_COOLSTUFF_CHREDITOR, 0);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_EQ(GetWindowLongPtrA(mw.hwnd, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&mw));
+    EXPECT_EQ(driver.captions, (std::deque<std::string>{"TileEd v1.0.3"})) << "nothing asked";
+    SendMessageA(mw.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(QuitPosted());
+}
+
 TEST_F(MainWindowTest, UndoAndRedoWithTheKeysAndTheMenu) {
     WriteLevel(1);
     ChooseFile(Maps("level.map"));

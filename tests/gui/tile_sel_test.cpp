@@ -19,6 +19,7 @@
 #include "gui/pix_ed_steps.h"
 #include "image/png_io.h"
 #include "res/resource.h"
+#include "tileset/win/vsp_anim_dlg.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -695,49 +696,75 @@ TEST_F(TileSelTest, StrandsAreEditedWithStepsAndCancel) {
     EXPECT_EQ(mw.vsp.anims[0].first, 2);
 }
 
-// Samples the middle of the strand dialog's preview from a thread timer,
-// which the dialog's own message loop runs, then cancels the dialog.
-struct PreviewSampler {
-    static inline HWND dialog = nullptr;
-    static inline DWORD end = 0;
-    static inline std::vector<COLORREF> seen;
-    static void CALLBACK Sample(HWND, UINT, UINT_PTR, DWORD) {
-        if (!dialog) return;
-        HWND preview = GetDlgItem(dialog, IDC_VSPANIM_PREVIEW);
-        RECT r;
-        GetClientRect(preview, &r);
-        HDC dc = GetDC(preview);
-        const COLORREF c = GetPixel(dc, r.right / 2, r.bottom / 2);
-        ReleaseDC(preview, dc);
-        if (seen.empty() || seen.back() != c) seen.push_back(c);
-        if (GetTickCount() > end) {
-            DialogDriver::Press(dialog, IDCANCEL);
-            dialog = nullptr;
-        }
-    }
-};
+// The colour in the middle of the strand dialog's preview, as the dialog's
+// own owner-draw code paints it into a bitmap.
+COLORREF PreviewColour(HWND dialog) {
+    HWND preview = GetDlgItem(dialog, IDC_VSPANIM_PREVIEW);
+    RECT r{};
+    GetClientRect(preview, &r);
+    HDC screen = GetDC(preview);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    ReleaseDC(preview, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = IDC_VSPANIM_PREVIEW;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = preview;
+    item.hDC = dc;
+    item.rcItem = r;
+    SendMessageA(dialog, WM_DRAWITEM, IDC_VSPANIM_PREVIEW, reinterpret_cast<LPARAM>(&item));
+    const COLORREF c = GetPixel(dc, r.right / 2, r.bottom / 2);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return c;
+}
 
+// The preview shows the next frame on each tick of its timer. The test
+// sends the ticks itself, so what it sees does not depend on how fast the
+// machine is; how long a frame stays is StrandFrameMilliseconds' (tested
+// natively).
 TEST_F(TileSelTest, ThePreviewPlaysTheStrand) {
     OpenWith({kRed, kGreen, kBlue});
-    PreviewSampler::seen.clear();
+    const COLORREF r = RGB(255, 0, 0), g = RGB(0, 255, 0), b = RGB(0, 0, 255);
+    struct Case {
+        int mode;
+        std::vector<COLORREF> frames;
+    };
+    const std::vector<Case> cases = {
+        {IDC_VSPANIM_FORWARD, {r, g, b, r, g}},
+        {IDC_VSPANIM_BACKWARDS, {b, g, r, b, g}},
+        {IDC_VSPANIM_BACKANDFORTH, {r, g, b, g, r}},
+    };
+    std::vector<std::vector<COLORREF>> seen;
+    std::vector<COLORREF> afterOtherTimer;
     driver.Then([&](HWND dlg) {
-        SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        DialogDriver::SetText(dlg, IDC_VSPANIM_FIRST, "1");
+        DialogDriver::SetText(dlg, IDC_VSPANIM_FIRST, "0");
         DialogDriver::SetText(dlg, IDC_VSPANIM_LAST, "2");
         DialogDriver::SetText(dlg, IDC_VSPANIM_DELAY, "5");
-        PreviewSampler::dialog = dlg;
-        PreviewSampler::end = GetTickCount() + 1500;
+        for (const Case& c : cases) {
+            // Choosing the mode restarts the preview at its first frame.
+            SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(c.mode, BN_CLICKED), 0);
+            std::vector<COLORREF> frames;
+            for (size_t i = 0; i < c.frames.size(); ++i) {
+                frames.push_back(PreviewColour(dlg));
+                SendMessageA(dlg, WM_TIMER, VspAnimDlg::kPreviewTimer, 0);
+            }
+            seen.push_back(frames);
+        }
+        // Another timer's tick shows no new frame.
+        afterOtherTimer.push_back(PreviewColour(dlg));
+        SendMessageA(dlg, WM_TIMER, VspAnimDlg::kPreviewTimer + 1, 0);
+        afterOtherTimer.push_back(PreviewColour(dlg));
+        DialogDriver::Press(dlg, IDCANCEL);
     });
-    const UINT_PTR timer = SetTimer(nullptr, 0, 15, PreviewSampler::Sample);
     SelCommand(ID_VSP_ANIMATIONDATA);
-    KillTimer(nullptr, timer);
-    // Tiles 1 and 2 in turn, every 50 ms (the first samples may come before
-    // the dialog is on the screen).
-    std::vector<COLORREF> shown;
-    for (COLORREF c : PreviewSampler::seen)
-        if (c == RGB(0, 255, 0) || c == RGB(0, 0, 255)) shown.push_back(c);
-    EXPECT_GE(shown.size(), 6u);
-    EXPECT_LE(PreviewSampler::seen.size() - shown.size(), 2u);
+    ASSERT_EQ(seen.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(seen[i], cases[i].frames) << cases[i].mode;
+    ASSERT_EQ(afterOtherTimer.size(), 2u);
+    EXPECT_EQ(afterOtherTimer[1], afterOtherTimer[0]);
 }
 
 TEST_F(TileSelTest, ConvertTo32bppOnceThenTold) {

@@ -2,12 +2,15 @@
 // narrow strings in the ANSI code page (the common dialogs' A functions give
 // them so); a save must create, rename and remove its temporary under that
 // same reading of the name, whatever the code page. Run once as is and once
-// with a Cyrillic code page (scripts/run-tests does both under Wine).
+// with a Cyrillic code page (scripts/run-tests does both under Wine, and
+// names the code page the second run must have in GLK_ANSI_CODE_PAGE, since
+// a locale Wine does not take would quietly leave the Cyrillic name out).
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,15 +45,21 @@ int CountFiles(const std::string& folder, const char* pattern) {
 TEST(AnsiFileNames, MapTilesetSpriteAndPngSavesReadBack) {
     // The euro sign is 0x80 in code page 1252 and 0x88 in 1251; the
     // Cyrillic name exists only in a Cyrillic code page.
-    const wchar_t* const wideNames[] = {L"\x20AC level \x2013 \x201Cone\x201D", L"\x041A\x0430\x0440\x0442\x0430"};
+    const wchar_t* const cyrillic = L"\x041A\x0430\x0440\x0442\x0430";
+    const wchar_t* const wideNames[] = {L"\x20AC level \x2013 \x201Cone\x201D", cyrillic};
+    if (const char* wanted = std::getenv("GLK_ANSI_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), std::strtoul(wanted, nullptr, 10)) << "the run's locale did not give its code page";
+    }
     TempDir dir;  // an ASCII path
     const std::string base = dir.path.string();
 
     int tested = 0;
+    bool cyrillicTested = false;
     for (const wchar_t* wide : wideNames) {
         const std::string name = Ansi(wide);
         if (name.empty()) continue;  // not in this code page
         ++tested;
+        cyrillicTested = cyrillicTested || wide == cyrillic;
         SCOPED_TRACE("code page " + std::to_string(GetACP()) + ", name of " + std::to_string(name.size()) + " bytes");
         const std::string stem = base + "\\" + name;
 
@@ -94,6 +103,9 @@ TEST(AnsiFileNames, MapTilesetSpriteAndPngSavesReadBack) {
     EXPECT_EQ(CountFiles(base, "*.gltmp"), 0);
     EXPECT_EQ(CountFiles(base, "*"), 4 * tested);
     EXPECT_GT(tested, 0) << "code page " << GetACP() << " holds neither name";
+    if (GetACP() == 1251) {
+        EXPECT_TRUE(cyrillicTested) << "code page 1251 holds the Cyrillic name";
+    }
 }
 
 }  // namespace

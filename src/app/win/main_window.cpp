@@ -155,6 +155,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK MainWindow::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE || message == WM_QUIT) {
+        // A modal window of the editor (the sprite editor, a dialog, a
+        // question) disables this one while it runs. A close request that
+        // reaches it then (from the taskbar or another program) is refused:
+        // quitting would end that window without a word about its unsaved
+        // work. The user closes that window first.
+        if (!IsWindowEnabled(hwnd)) return 0;
         // Unsaved changes are kept when the user cancels the question.
         auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
         if (self && !self->ConfirmDiscardMap()) return 0;

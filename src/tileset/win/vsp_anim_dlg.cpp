@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr UINT_PTR kPreviewTimer = 1;
 // The radio button of each mode, mode 0 first.
 constexpr int kModeButtons[VspAnimFields::kModeCount] = {IDC_VSPANIM_FORWARD, IDC_VSPANIM_BACKWARDS,
                                                          IDC_VSPANIM_RANDOM, IDC_VSPANIM_BACKANDFORTH};

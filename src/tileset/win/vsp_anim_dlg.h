@@ -21,6 +21,8 @@ public:
     int DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool InitDialog(HWND dialog) override;
 
+    // The preview's timer: each tick shows the next frame.
+    static constexpr UINT_PTR kPreviewTimer = 1;
     // The strand the preview plays (the fields as typed, the mode chosen)
     // and the frame it shows.
     VspAnim previewStrand;
