@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -405,7 +406,9 @@ TEST_F(MainWindowTest, ASecondNewMapDoesNotReplaceTheFirstOnesTileset) {
     newMap("16");
     ChooseFile(Maps("b.map"));
     Command(ID_FILE_SAVEMAPAS);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"", "", "", ""})) << "two dialogs each, no question";
+    EXPECT_EQ(driver.captions, (std::deque<std::string>{"Create a New Map", "Save Map As...", "Create a New Map",
+                                                        "Save Map As..."}))
+        << "no question";
     EXPECT_FALSE(fs::exists(Maps("untitled.vsp")));
     for (const auto& [name, tileSize] : {std::pair<std::string, int>{"a", 32}, {"b", 16}}) {
         Map back;
