@@ -43,7 +43,8 @@ for _ in 1 2 3; do
 done
 sleep 1
 snap
-check "the large map is scrolled away from its top left" "$(blue)" "0x0+0+0"
+# No blue pixel is left: ImageMagick gives an empty box "0x0+...".
+check "the large map is scrolled away from its top left" "$(blue 2>/dev/null | cut -d+ -f1)" "0x0"
 
 open_map "$work/small/level.map"
 # Opened at zoom 1, then F2, F3 and F4: the blue tile always in the view's
