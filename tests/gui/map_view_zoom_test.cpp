@@ -185,8 +185,9 @@ protected:
 
     // Where the view must be scrolled: a map no larger than what the view
     // shows at this zoom from its top left; a larger one anywhere the view
-    // stays filled with the map.
-    void ExpectScrollFits(int zoom) {
+    // stays filled with the map. Returns the map pixel the view must show
+    // at its top left.
+    POINT ExpectScrollFits(int zoom) {
         RECT client{};
         GetClientRect(view->window, &client);
         const int mapWidth = mw.map.width * 16, mapHeight = mw.map.height * 16;
@@ -195,6 +196,7 @@ protected:
         else EXPECT_LE(view->state.scrollX, mapWidth - shownWidth);
         if (mapHeight <= shownHeight) EXPECT_EQ(view->state.scrollY, 0);
         else EXPECT_LE(view->state.scrollY, mapHeight - shownHeight);
+        return {mapWidth <= shownWidth ? 0 : view->state.scrollX, mapHeight <= shownHeight ? 0 : view->state.scrollY};
     }
 };
 
@@ -219,8 +221,8 @@ TEST_F(MapViewZoomTest, EveryZoomShowsTheEnlargedCompositionOfSmallAndLargeMaps)
             SCOPED_TRACE(testing::Message() << "zoom " << zoom);
             Key(keys[zoom - 1]);
             ASSERT_EQ(view->state.zoom, zoom);
-            ExpectScrollFits(zoom);
-            ExpectViewShows(view->state.scrollX, view->state.scrollY, zoom);
+            const POINT origin = ExpectScrollFits(zoom);
+            ExpectViewShows(origin.x, origin.y, zoom);
         }
         Key(VK_F1);
     }
