@@ -83,6 +83,23 @@ bool TilesetPathFor(const char* mapPath, const char* vspName, FixedString& out) 
     return true;
 }
 
+FixedString TilesetNameFor(const char* mapPath) {
+    FixedString name(BareName(mapPath));
+    const char* dot = std::strrchr(name.text, '.');
+    if (dot) name = name.Left(static_cast<int>(dot - name.text));
+    name.Append(".vsp");
+    return name;
+}
+
+bool SameFile(const char* a, const char* b) {
+    if (!a || !b || !*a || !*b) return false;
+    for (; *a && *b; ++a, ++b) {
+        if (IsSeparator(*a) && IsSeparator(*b)) continue;
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return !*a && !*b;
+}
+
 FixedString WithMapExtension(const char* path) {
     FixedString out(path ? path : "");
     const char* name = BareName(out.text);

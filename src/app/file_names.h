@@ -20,6 +20,14 @@ bool TilesetNameAllowed(const char* name);
 // False (out emptied) when the name is not allowed.
 bool TilesetPathFor(const char* mapPath, const char* vspName, FixedString& out);
 
+// The tileset name that goes with the map at `mapPath`: its bare name with
+// the extension (from the last '.') replaced by ".vsp", so "b.map" gives
+// "b.vsp" and "town" gives "town.vsp".
+FixedString TilesetNameFor(const char* mapPath);
+// Whether two paths name the same file as Windows compares names: letters
+// in either case, '\' and '/' alike. False when either is empty.
+bool SameFile(const char* a, const char* b);
+
 // The name Save As writes: ".map" is appended unless the file name's fourth
 // character from the end is '.', so "level" becomes "level.map" while
 // "level.map" and "level.txt" stay; a file name shorter than four characters

@@ -32,6 +32,7 @@ OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
     }
     if (!r.tilesetLoaded) vsp.Reset();
     files.tilesetLoaded = r.tilesetLoaded;
+    files.tilesetFile = r.tilesetLoaded ? vspPath : FixedString();
     return r;
 }
 
@@ -46,12 +47,18 @@ NewMapResult NewMapFiles(Map& map, Vsp& vsp, MapFiles& files, const NewMapFields
     NewMapResult r;
     map.New();
     map.Resize(fields.mapWidth, fields.mapHeight);
+    files.tilesetFile.Clear();
     if (fields.loadVsp) {
         r.tilesetLoaded = vsp.Load(fields.vspFileName.text);
         if (!r.tilesetLoaded) r.messages.push_back("Error loading vsp");
     } else {
         vsp.Create(fields.tileWidth, fields.tileHeight);
         r.tilesetLoaded = true;
+    }
+    // The user named the tileset by choosing its file.
+    if (fields.loadVsp && r.tilesetLoaded) {
+        files.tilesetFile = fields.vspFileName;
+        if (TilesetNameAllowed(BareName(fields.vspFileName.text))) map.SetVspName(BareName(fields.vspFileName.text));
     }
     files.mapFileName.Clear();
     files.tilesetLoaded = true;
@@ -85,6 +92,7 @@ LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path
     r.previousLoaded = files.tilesetLoaded;
     map.SetVspName(BareName(path));
     files.tilesetLoaded = true;
+    files.tilesetFile = path;
     r.loaded = true;
     return r;
 }
@@ -100,24 +108,53 @@ const char* ReplaceQuestion(const char* path) {
     return FormatText("%s already exists.\r\nDo you want to replace it?", BareName(path));
 }
 
-SaveResult SaveMapFiles(const Map& map, const Vsp& vsp, MapFiles& files, const char* path, bool oldTilesetFormat) {
+TilesetTarget TilesetTargetFor(const Map& map, const MapFiles& files, const char* mapPath) {
+    TilesetTarget t;
+    t.name = map.VspName();
+    if (files.tilesetLoaded && files.tilesetFile.Length() == 0 && t.name == Map::kNewVspName) {
+        const FixedString own = TilesetNameFor(mapPath);
+        if (TilesetNameAllowed(own.text)) t.name = own;
+    }
+    if (!files.tilesetLoaded || !TilesetPathFor(mapPath, t.name.text, t.path)) return t;
+    t.askToReplace = !SameFile(t.path.text, files.tilesetFile.text) && FileExists(t.path.text);
+    return t;
+}
+
+const char* ReplaceTilesetQuestion(const char* path) {
+    return FormatText(
+        "The tileset file %s already exists, and this map's tileset was not loaded from it.\r\nDo you want to "
+        "replace it with this map's tileset?",
+        path);
+}
+
+SaveResult SaveMapFiles(Map& map, const Vsp& vsp, MapFiles& files, const char* path, bool oldTilesetFormat,
+                        bool replaceOtherTileset) {
     SaveResult r;
+    const TilesetTarget target = TilesetTargetFor(map, files, path);
+    if (target.askToReplace && !replaceOtherTileset) {
+        r.messages.push_back(FormatText("%s was not replaced. Nothing was saved.", target.path.text));
+        return r;
+    }
+    const FixedString oldName(map.VspName());
+    map.SetVspName(target.name.text);
     r.mapSaved = map.Save(path);
     if (r.mapSaved) files.mapFileName = path;
     else r.messages.push_back(FormatText("Could not write the map file %s", path));
 
-    FixedString vspPath;
     if (!files.tilesetLoaded) {
         r.messages.push_back(FormatText(
             "The tileset %s was not written: it could not be loaded when the map was opened.", map.VspName()));
-    } else if (!TilesetPathFor(path, map.VspName(), vspPath)) {
+    } else if (target.path.Length() == 0) {
         r.messages.push_back(FormatText(
             "The tileset name \"%s\" does not name a file next to the map. The tileset was not written.",
             map.VspName()));
     } else {
         const bool old = oldTilesetFormat && vsp.tileWidth == 16 && vsp.tileHeight == 16;
-        r.tilesetSaved = old ? vsp.SaveV2(vspPath.text) : vsp.Save(vspPath.text);
-        if (!r.tilesetSaved) r.messages.push_back("Error writing VSP");
+        r.tilesetSaved = old ? vsp.SaveV2(target.path.text) : vsp.Save(target.path.text);
+        if (r.tilesetSaved) files.tilesetFile = target.path;
+        else r.messages.push_back("Error writing VSP");
     }
+    // A name nothing was written under is not the map's.
+    if (!r.mapSaved && !r.tilesetSaved) map.SetVspName(oldName.text);
     return r;
 }

@@ -25,6 +25,10 @@ struct MapFiles {
     // could not be loaded, or the name was refused): saving then leaves
     // that tileset file alone.
     bool tilesetLoaded = true;
+    // Full path of the file the tileset in memory was loaded from or last
+    // written to; empty while it has none (the new tileset of a new map).
+    // A save replaces no other file without asking.
+    FixedString tilesetFile;
 };
 
 struct OpenResult {
@@ -59,7 +63,8 @@ struct NewMapResult {
 // from the dialog's file name or created with its tile size, and the map
 // has no file yet, so Save asks for a name instead of overwriting the map
 // opened before. The tileset in memory is the new map's own and is written
-// with it.
+// with it: a loaded one under its file's bare name, a new one (or the one
+// kept when the load failed) under the map's own name at the first save.
 NewMapResult NewMapFiles(Map& map, Vsp& vsp, MapFiles& files, const NewMapFields& fields);
 
 // The map view once File > New Map has made the map: layers the map gained
@@ -98,14 +103,33 @@ SaveAsTarget SaveAsTargetFor(const char* chosen);
 // The question asked then, naming the file by its bare name.
 const char* ReplaceQuestion(const char* path);
 
+// Where a save of the map to `mapPath` writes the tileset. A tileset that
+// has no file yet and still bears the new map's name (kNewVspName) takes
+// the map's own name ("b.map": "b.vsp"); any other keeps the map's tileset
+// name. `path` is empty when the tileset is not written (not loaded, or a
+// name refused); `askToReplace` is set when that file exists and is not
+// the one the tileset was loaded from or last written to.
+struct TilesetTarget {
+    FixedString name;
+    FixedString path;
+    bool askToReplace = false;
+};
+TilesetTarget TilesetTargetFor(const Map& map, const MapFiles& files, const char* mapPath);
+// The question asked then, naming the file by its full path.
+const char* ReplaceTilesetQuestion(const char* path);
+
 struct SaveResult {
     bool mapSaved = false;
     bool tilesetSaved = false;
     std::vector<std::string> messages;
 };
 
-// Writes the map to `path` and the tileset under the map's tileset name next
-// to it: in the old format when `oldTilesetFormat` is set and the tiles are
-// 16 x 16, else in the current one. Each failure is reported; the map file
-// name is remembered only when the map was written.
-SaveResult SaveMapFiles(const Map& map, const Vsp& vsp, MapFiles& files, const char* path, bool oldTilesetFormat);
+// Writes the map to `path` and the tileset where TilesetTargetFor says
+// (the map takes the name it gives): in the old format when
+// `oldTilesetFormat` is set and the tiles are 16 x 16, else in the current
+// one. A tileset file that needs asking is replaced only when
+// `replaceOtherTileset` says the user agreed; otherwise nothing is written
+// and that is told. Each failure is reported; the map file name is
+// remembered only when the map was written.
+SaveResult SaveMapFiles(Map& map, const Vsp& vsp, MapFiles& files, const char* path, bool oldTilesetFormat,
+                        bool replaceOtherTileset = false);

@@ -37,7 +37,7 @@ void Map::New() {
     entities.clear();
     entityCount = 0;
     musicName = "";
-    vspName = "untitled.vsp";
+    vspName = kNewVspName;
     SetRenderString("1ER");
 }
 

@@ -101,8 +101,10 @@ public:
     Map& operator=(const Map&) = default;
     Map& operator=(Map&&) = default;
 
+    // The tileset name a new map starts with.
+    static constexpr const char* kNewVspName = "untitled.vsp";
     // The default new map: 100 x 100, one layer of tile 0, no zones or
-    // entities, "untitled.vsp", render string "1ER". The header values and
+    // entities, kNewVspName, render string "1ER". The header values and
     // flag keep their values.
     void New();
     // Releases every grid; the map is unusable until New or a load.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/format_text.h"
 #include "core/log.h"
 #include "core/map.h"
 #include "tileset/vsp.h"
@@ -21,13 +22,17 @@ MapViewLogic::MapViewLogic(MapViewOwner& owner_, Map& map_, Vsp& vsp_)
 int MapViewLogic::TileWidth() const { return std::max(vsp.tileWidth, 1); }
 int MapViewLogic::TileHeight() const { return std::max(vsp.tileHeight, 1); }
 
-int MapViewLogic::MaxScrollX() const {
+int MapViewLogic::MapPixelWidth() const {
     return ClampToInt(std::max<int64_t>(0, static_cast<int64_t>(vsp.tileWidth) * map.width));
 }
 
-int MapViewLogic::MaxScrollY() const {
+int MapViewLogic::MapPixelHeight() const {
     return ClampToInt(std::max<int64_t>(0, static_cast<int64_t>(vsp.tileHeight) * map.height));
 }
+
+int MapViewLogic::MaxScrollX() const { return std::max(MapPixelWidth() - std::max(clientWidth, 0), 0); }
+
+int MapViewLogic::MaxScrollY() const { return std::max(MapPixelHeight() - std::max(clientHeight, 0), 0); }
 
 void MapViewLogic::SetScroll(int x, int y) {
     state.scrollX = std::min(std::max(x, 0), MaxScrollX());
@@ -237,8 +242,16 @@ void MapViewLogic::EntityTool(int x, int y) {
     // One question or dialog per press, however long the button is held.
     leftDown = false;
     if (e == -1) {
+        // Asking would be pointless: the map cannot take another one.
+        if (map.EntityCount() >= Map::kMaxEntities) {
+            owner.Tell(FormatText("This map holds %d entities, the most a map can hold. Delete one before placing "
+                                  "another.",
+                                  Map::kMaxEntities));
+            return;
+        }
         if (!owner.AskNewEntity()) return;
         e = AddEntity(px, py);
+        if (e < 0) return;  // refused all the same: there is no entity to open
     }
     lastEntity = e;
     owner.EditEntity(e);

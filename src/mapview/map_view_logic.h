@@ -32,8 +32,9 @@ constexpr unsigned POINTER_MIDDLE = 0x10;
 // One notch of a mouse wheel.
 constexpr int WHEEL_NOTCH = 120;
 
-// What the view asks of its owner (the main window): two notifications and
-// the entity tool's two modal questions, which the window asks over the view.
+// What the view asks of its owner (the main window): two notifications, the
+// entity tool's two modal questions, which the window asks over the view,
+// and what the tool has to tell the user.
 class MapViewOwner {
 public:
     // After every change of edit mode or visibility.
@@ -45,6 +46,8 @@ public:
     // The entity properties dialog on entity `index`, run modally; the map
     // may hold anything afterwards (the entity moved, deleted, ...).
     virtual void EditEntity(int index) = 0;
+    // A message for the user (why a tool did nothing), shown modally.
+    virtual void Tell(const char* text) = 0;
     // After a stroke or an entity placement changed the map.
     virtual void MapEdited() {}
 
@@ -83,8 +86,13 @@ public:
     int clientWidth = 0;
     int clientHeight = 0;
 
-    // The map's size in pixels, the largest scroll positions (at most
-    // INT_MAX: huge tiles on a huge map must not wrap around).
+    // The map's size in pixels (at most INT_MAX: huge tiles on a huge map
+    // must not wrap around).
+    int MapPixelWidth() const;
+    int MapPixelHeight() const;
+    // The largest scroll positions: the map's right and bottom edges at the
+    // view's (the client area of the last scroll), and 0 for a map smaller
+    // than the view, which is therefore always drawn from its top left.
     int MaxScrollX() const;
     int MaxScrollY() const;
     // Stores the scroll position, raised to 0 and lowered to the maxima.

@@ -19,4 +19,5 @@ list(APPEND GLK_UNIT_TESTS
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/map_tools_test.cpp
+  tests/gui/map_view_zoom_test.cpp
 )

@@ -122,6 +122,7 @@ struct ToolView {
         void UpdateStatus(int, int) override {}
         bool AskNewEntity() override { return false; }
         void EditEntity(int) override {}
+        void Tell(const char*) override {}
     };
     Map map;
     Vsp vsp;

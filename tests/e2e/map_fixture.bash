@@ -2,13 +2,14 @@
 # small tileset and a legacy map into a folder, byte by byte, so the scripts
 # depend on nothing but the shell.
 #
-#   write_map_fixture DIR [EXTRA_CELLS]
+#   write_map_fixture DIR [EXTRA_CELLS [WIDTH HEIGHT]]
 # DIR/tiles.vsp: version 2, tile 0 black, 1 red, 2 green, 3 blue (252 per
-# channel on screen). DIR/level.map: 40 x 30 red tiles naming tiles.vsp, with
-# blue at cell (0, 8) and, for each "c,r,t" in EXTRA_CELLS, tile t at (c, r).
+# channel on screen). DIR/level.map: 40 x 30 (or WIDTH x HEIGHT) red tiles
+# naming tiles.vsp, with blue at cell (0, 8) and, for each "c,r,t" in
+# EXTRA_CELLS, tile t at (c, r).
 
 write_map_fixture() {
-  local dir=$1 extra=${2:-} W=40 H=30 r c t cell
+  local dir=$1 extra=${2:-} W=${3:-40} H=${4:-30} r c t cell
   declare -A tiles=([0,8]=3)
   for cell in $extra; do IFS=, read -r c r t <<<"$cell"; tiles[$c,$r]=$t; done
   {

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -263,8 +264,8 @@ TEST_F(MainWindowTest, NewMapLoadingATilesetByName) {
     Command(ID_FILE_NEWMAP);
     EXPECT_EQ(mw.vsp.TileCount(), 2);
     EXPECT_EQ(TileImagePixel(1), 0xFF00FF00u);
-    // The map keeps the new map's tileset name.
-    EXPECT_STREQ(mw.map.VspName(), "untitled.vsp");
+    // The map is named after the file chosen.
+    EXPECT_STREQ(mw.map.VspName(), "art.vsp");
 }
 
 TEST_F(MainWindowTest, OpenMapFindsItsTilesetNextToTheMapAndShowsEveryLayer) {
@@ -379,11 +380,72 @@ TEST_F(MainWindowTest, SaveAsAddsMapAndWritesTheTilesetNextToIt) {
     EXPECT_EQ(driver.captions.at(0), "Save Map As...");
     EXPECT_TRUE(fs::exists(Maps("fresh.map")));
     EXPECT_FALSE(fs::exists(Maps("fresh")));
-    EXPECT_EQ(VersionOf(Maps("untitled.vsp")), 6);
+    // The new map's tileset takes the map's name.
+    EXPECT_EQ(VersionOf(Maps("fresh.vsp")), 6);
+    EXPECT_STREQ(mw.map.VspName(), "fresh.vsp");
+    EXPECT_FALSE(fs::exists(Maps("untitled.vsp")));
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [fresh.map]");
     EXPECT_EQ(std::string(mw.files.mapFileName.text), Maps("fresh.map"));
-    EXPECT_FALSE(fs::exists(dir.path / "work" / "untitled.vsp"));
+    EXPECT_FALSE(fs::exists(dir.path / "work" / "fresh.vsp"));
     EXPECT_EQ(driver.texts.size(), 1u) << "no message box";
+}
+
+// Two new maps saved in one folder: each keeps its own tileset.
+TEST_F(MainWindowTest, ASecondNewMapDoesNotReplaceTheFirstOnesTileset) {
+    auto newMap = [&](const char* tileSize) {
+        driver.Then([tileSize](HWND dlg) {
+            DialogDriver::SetText(dlg, IDC_NEWMAP_TILEWIDTH, tileSize);
+            DialogDriver::SetText(dlg, IDC_NEWMAP_TILEHEIGHT, tileSize);
+            DialogDriver::Press(dlg, IDOK);
+        });
+        Command(ID_FILE_NEWMAP);
+    };
+    newMap("32");
+    ChooseFile(Maps("a.map"));
+    Command(ID_FILE_SAVEMAPAS);
+    newMap("16");
+    ChooseFile(Maps("b.map"));
+    Command(ID_FILE_SAVEMAPAS);
+    EXPECT_EQ(driver.captions, (std::deque<std::string>{"Create a New Map", "Save Map As...", "Create a New Map",
+                                                        "Save Map As..."}))
+        << "no question";
+    EXPECT_FALSE(fs::exists(Maps("untitled.vsp")));
+    for (const auto& [name, tileSize] : {std::pair<std::string, int>{"a", 32}, {"b", 16}}) {
+        Map back;
+        ASSERT_TRUE(back.Load(Maps(name + ".map").c_str()));
+        EXPECT_EQ(std::string(back.VspName()), name + ".vsp");
+        Vsp tiles;
+        ASSERT_TRUE(tiles.Load(Maps(name + ".vsp").c_str()));
+        EXPECT_EQ(tiles.tileWidth, tileSize) << name;
+    }
+}
+
+// A tileset file that is not the map's is replaced only after a Yes.
+TEST_F(MainWindowTest, SavingOverAnotherTilesetsFileAsksFirst) {
+    WriteTileset(Maps("c.vsp"), {0xFF0000FF});
+    const std::vector<uint8_t> theirs = ReadBytes(Maps("c.vsp"));
+    ChooseFile(Maps("c.map"));
+    Answer(IDNO);
+    Command(ID_FILE_SAVEMAPAS);
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_EQ(driver.texts[1], "The tileset file " + Maps("c.vsp") +
+                                   " already exists, and this map's tileset was not loaded from it.\r\nDo you "
+                                   "want to replace it with this map's tileset?");
+    EXPECT_EQ(ReadBytes(Maps("c.vsp")), theirs);
+    EXPECT_FALSE(fs::exists(Maps("c.map")));
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");
+
+    ChooseFile(Maps("c.map"));
+    Answer(IDYES);
+    Command(ID_FILE_SAVEMAPAS);
+    EXPECT_EQ(driver.texts.size(), 4u);
+    Vsp tiles;
+    ASSERT_TRUE(tiles.Load(Maps("c.vsp").c_str()));
+    EXPECT_EQ(tiles.TileCount(), 100) << "the new map's blank tileset";
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [c.map]");
+    // Its own file now: Save asks nothing more.
+    Command(ID_FILE_SAVEMAP);
+    EXPECT_EQ(driver.texts.size(), 4u);
 }
 
 TEST_F(MainWindowTest, SaveAsAsksBeforeReplacingTheFileWithMapAdded) {
@@ -655,11 +717,13 @@ TEST_F(MainWindowTest, ScrollBarsMoveTheViewAndTheThumbKeepsAll32Bits) {
     SendMessageA(view->window, WM_VSCROLL, SB_PAGEDOWN, 0);
     EXPECT_EQ(view->state.scrollY, view->clientHeight);
     SendMessageA(view->window, WM_HSCROLL, SB_RIGHT, 0);
-    EXPECT_EQ(view->state.scrollX, 1600);
+    // The map's right edge at the view's.
+    EXPECT_EQ(view->state.scrollX, 1600 - view->clientWidth);
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(view->window, SB_HORZ, &si);
-    EXPECT_EQ(si.nMax, 1600);
+    EXPECT_EQ(si.nMax, 1599);
     EXPECT_EQ(si.nPage, static_cast<UINT>(view->clientWidth));
+    EXPECT_EQ(si.nPos, view->state.scrollX);
     SendMessageA(view->window, WM_HSCROLL, SB_LEFT, 0);
     EXPECT_EQ(view->state.scrollX, 0);
 

@@ -731,13 +731,13 @@ TEST_F(MapCommandsTest, MapPropertiesEditsTheMapAndTheViewFollowsAResize) {
     EXPECT_EQ(mw.map.width, 10);
     EXPECT_EQ(mw.map.height, 10);
     EXPECT_STREQ(mw.map.RenderString(), "1E");
-    // The view may scroll up to the map's edge, now 160 pixels, and the
-    // scroll bars cover the new size.
-    EXPECT_EQ(view->state.scrollX, 160);
-    EXPECT_EQ(view->state.scrollY, 160);
+    // The map, now 160 pixels square, is smaller than the view: it is shown
+    // from its top left, and the scroll bars cover the new size.
+    EXPECT_EQ(view->state.scrollX, 0);
+    EXPECT_EQ(view->state.scrollY, 0);
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(view->window, SB_VERT, &si);
-    EXPECT_EQ(si.nMax, 160);
+    EXPECT_EQ(si.nMax, 159);
     EXPECT_NE(after, before) << "the view still shows the old map";
     PumpMessages();
 }

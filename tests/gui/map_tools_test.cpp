@@ -192,6 +192,22 @@ TEST_F(MapToolsTest, PlacedEntityAndItsDialogAreUndoneStepByStep) {
     EXPECT_STREQ(mw.map.entities[0].name.text, "guard");
 }
 
+TEST_F(MapToolsTest, OnAMapWithTheMostEntitiesTheEntityToolSaysSo) {
+    mw.map.entities.resize(static_cast<size_t>(Map::kMaxEntities));
+    mw.map.entityCount = Map::kMaxEntities;
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_LAYEREDIT_ENTITIES, 0);
+    // One message box and nothing else: a second dialog would find no
+    // action queued and fail the test.
+    driver.Then([](HWND box) { DialogDriver::Press(box, IDOK); });
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(200, 100));
+    ASSERT_EQ(driver.texts.size(), 1u);
+    EXPECT_EQ(driver.texts.back(), "This map holds " + std::to_string(Map::kMaxEntities) +
+                                       " entities, the most a map can hold. Delete one before placing another.");
+    EXPECT_EQ(mw.map.EntityCount(), Map::kMaxEntities);
+    EXPECT_FALSE(mw.history.CanUndo());
+}
+
 TEST_F(MapToolsTest, AtZoomThePointerWorksInMapPixels) {
     SendMessageA(mw.hwnd, WM_USER, 7, 0);
     SendMessageA(mw.hwnd, WM_COMMAND, ID_VIEW_ZOOM3, 0);

@@ -55,6 +55,37 @@ TEST(FileNames, TilesetPathIsResolvedNextToTheMap) {
     EXPECT_FALSE(TilesetPathFor(folder.c_str(), "a-rather-long-tileset-name.vsp", out));
 }
 
+TEST(FileNames, ANewTilesetIsNamedAfterItsMap) {
+    struct Case {
+        const char* mapPath;
+        const char* name;
+    } cases[] = {
+        {"C:\\maps\\b.map", "b.vsp"},
+        {"/tmp/x/town", "town.vsp"},
+        {"C:\\maps.d\\level.txt", "level.vsp"},
+        {"a.b.map", "a.b.vsp"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(TilesetNameFor(c.mapPath).text, c.name) << c.mapPath;
+}
+
+TEST(FileNames, SameFileComparesAsWindowsDoes) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"C:\\maps\\a.vsp", "C:\\maps\\a.vsp", true},
+        {"C:\\Maps\\A.VSP", "c:\\maps\\a.vsp", true},
+        {"C:/maps/a.vsp", "C:\\maps\\a.vsp", true},
+        {"C:\\maps\\a.vsp", "C:\\maps\\b.vsp", false},
+        {"C:\\maps\\a.vsp", "C:\\maps\\a.vsp2", false},
+        {"C:\\maps\\a.vsp", "D:\\maps\\a.vsp", false},
+        {"", "", false},
+        {"a.vsp", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST(FileNames, SaveAsAddsMapUnlessTheFourthCharacterFromTheEndIsADot) {
     struct Case {
         const char* in;

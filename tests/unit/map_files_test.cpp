@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <string>
 
 #include "core/log.h"
@@ -50,6 +52,7 @@ struct PaintWatcher : MapViewOwner {
     void UpdateStatus(int, int) override {}
     bool AskNewEntity() override { return false; }
     void EditEntity(int) override {}
+    void Tell(const char*) override {}
 };
 
 class MapFilesTest : public testing::Test {
@@ -299,7 +302,9 @@ TEST_F(MapFilesTest, NewMapMakesTheDialogsMapAndTileset) {
         EXPECT_EQ(m.height, 20);
         EXPECT_EQ(m.layerCount, 1);
         EXPECT_EQ(m.EntityCount(), 0);
-        EXPECT_STREQ(m.VspName(), "untitled.vsp");
+        // A loaded tileset is named by its file.
+        EXPECT_STREQ(m.VspName(), c.loadVsp && c.tilesetLoaded ? c.vspFile : "untitled.vsp");
+        EXPECT_STREQ(f.tilesetFile.text, c.loadVsp && c.tilesetLoaded ? Maps(c.vspFile).c_str() : "");
         EXPECT_EQ(v.tileWidth, c.tileWidth);
         EXPECT_EQ(v.TileCount(), c.tileCount);
         // Save must ask for a name, and writes the tileset in memory.
@@ -468,6 +473,135 @@ TEST_F(MapFilesTest, SaveAsAsksBeforeReplacingOnlyWhenItAppendedTheExtension) {
         EXPECT_EQ(t.askToReplace, c.ask) << c.chosen;
     }
     EXPECT_STREQ(ReplaceQuestion(Maps("taken.map").c_str()), "taken.map already exists.\r\nDo you want to replace it?");
+}
+
+// A map made with New Map, saved as `name` in the maps folder; the tileset
+// has tiles of `tileSize` pixels.
+SaveResult NewMapSavedAs(Map& map, Vsp& vsp, MapFiles& files, int tileSize, const std::string& path) {
+    NewMapFields fields;
+    fields.accepted = true;
+    fields.tileWidth = fields.tileHeight = tileSize;
+    fields.mapWidth = fields.mapHeight = 4;
+    NewMapFiles(map, vsp, files, fields);
+    return SaveMapFiles(map, vsp, files, path.c_str(), false);
+}
+
+TEST_F(MapFilesTest, ASecondNewMapSavedBesideTheFirstKeepsTheFirstsTileset) {
+    const SaveResult a = NewMapSavedAs(map, vsp, files, 32, Maps("a.map"));
+    EXPECT_TRUE(a.mapSaved && a.tilesetSaved) << (a.messages.empty() ? "" : a.messages[0]);
+    EXPECT_STREQ(map.VspName(), "a.vsp");
+    const SaveResult b = NewMapSavedAs(map, vsp, files, 16, Maps("b.map"));
+    EXPECT_TRUE(b.mapSaved && b.tilesetSaved) << (b.messages.empty() ? "" : b.messages[0]);
+    EXPECT_STREQ(map.VspName(), "b.vsp");
+    EXPECT_FALSE(fs::exists(Maps("untitled.vsp")));
+
+    for (const auto& [mapName, tileSize] : {std::pair<std::string, int>{"a.map", 32}, {"b.map", 16}}) {
+        Map back;
+        Vsp tiles;
+        MapFiles f;
+        ASSERT_TRUE(OpenMapFiles(back, tiles, f, Maps(mapName).c_str()).tilesetLoaded) << mapName;
+        EXPECT_EQ(tiles.tileWidth, tileSize) << mapName;
+    }
+
+    // Named now: Save As elsewhere keeps the name, and Save writes the same file.
+    SaveResult again = SaveMapFiles(map, vsp, files, Maps("c.map").c_str(), false);
+    EXPECT_TRUE(again.tilesetSaved);
+    EXPECT_STREQ(map.VspName(), "b.vsp");
+    EXPECT_FALSE(fs::exists(Maps("c.vsp")));
+}
+
+TEST_F(MapFilesTest, ATilesetFileIsReplacedWithoutAskingOnlyWhenTheTilesetCameFromIt) {
+    fs::create_directory(dir.path / "other");
+    const std::string other = (dir.path / "other" / "level.map").string();
+    auto inOther = [&](const std::string& name) { return (dir.path / "other" / name).string(); };
+    WriteBytes(inOther("art.vsp"), {1});
+    WriteBytes(Maps("taken.vsp"), {2});
+    WriteBytes(Maps("untitled.vsp"), {3});
+
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::string mapPath;
+        std::string name, path;
+        bool ask;
+    } cases[] = {
+        {"opened, saved in place", [&] { OpenMapFiles(map, vsp, files, mapPath.c_str()); }, mapPath, "art.vsp",
+         Maps("art.vsp"), false},
+        {"opened, saved beside another art.vsp", [&] { OpenMapFiles(map, vsp, files, mapPath.c_str()); }, other,
+         "art.vsp", inOther("art.vsp"), true},
+        {"opened, saved where no art.vsp is", [&] { OpenMapFiles(map, vsp, files, mapPath.c_str()); },
+         (dir.path / "elsewhere" / "level.map").string(), "art.vsp", (dir.path / "elsewhere" / "art.vsp").string(),
+         false},
+        {"the name written in another case", [&] {
+             OpenMapFiles(map, vsp, files, mapPath.c_str());
+             files.tilesetFile = Maps("ART.VSP").c_str();
+         }, mapPath, "art.vsp", Maps("art.vsp"), false},
+        {"renamed to an existing file", [&] {
+             OpenMapFiles(map, vsp, files, mapPath.c_str());
+             map.SetVspName("taken.vsp");
+         }, mapPath, "taken.vsp", Maps("taken.vsp"), true},
+        {"new map, its name free", [&] { map.New(); files = MapFiles(); },
+         Maps("fresh.map"), "fresh.vsp", Maps("fresh.vsp"), false},
+        {"new map, its name taken", [&] { map.New(); files = MapFiles(); }, Maps("taken.map"), "taken.vsp",
+         Maps("taken.vsp"), true},
+        {"new map named by the user", [&] {
+             map.New();
+             files = MapFiles();
+             map.SetVspName("taken.vsp");
+         }, Maps("mine.map"), "taken.vsp", Maps("taken.vsp"), true},
+        {"a tileset that was not loaded", [&] {
+             OpenMapFiles(map, vsp, files, mapPath.c_str());
+             files.tilesetLoaded = false;
+         }, other, "art.vsp", "", false},
+        {"the new map's name, its tileset not loaded", [&] {
+             map.New();
+             files = MapFiles();
+             files.tilesetLoaded = false;
+         }, other, "untitled.vsp", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        const TilesetTarget t = TilesetTargetFor(map, files, c.mapPath.c_str());
+        EXPECT_STREQ(t.name.text, c.name.c_str());
+        EXPECT_STREQ(t.path.text, c.path.c_str());
+        EXPECT_EQ(t.askToReplace, c.ask);
+    }
+    EXPECT_EQ(std::string(ReplaceTilesetQuestion(Maps("taken.vsp").c_str())),
+              "The tileset file " + Maps("taken.vsp") +
+                  " already exists, and this map's tileset was not loaded from it.\r\nDo you want to replace it "
+                  "with this map's tileset?");
+}
+
+TEST_F(MapFilesTest, AnotherTilesetsFileIsReplacedOnlyWithConsentAndThenBecomesTheTilesets) {
+    WriteBytes(Maps("taken.vsp"), {2});
+    WriteBytes(Maps("taken.map"), {4});
+    map.New();
+    vsp.Create(16, 16);
+    // Not agreed: nothing is written and nothing changes.
+    SaveResult refused = SaveMapFiles(map, vsp, files, Maps("taken.map").c_str(), false);
+    EXPECT_FALSE(refused.mapSaved || refused.tilesetSaved);
+    EXPECT_TRUE(Contains(refused.messages, Maps("taken.vsp") + " was not replaced"));
+    EXPECT_EQ(ReadBytes(Maps("taken.vsp")), std::vector<uint8_t>{2});
+    EXPECT_EQ(ReadBytes(Maps("taken.map")), std::vector<uint8_t>{4});
+    EXPECT_STREQ(map.VspName(), "untitled.vsp");
+    EXPECT_STREQ(files.mapFileName.text, "");
+
+    SaveResult agreed = SaveMapFiles(map, vsp, files, Maps("taken.map").c_str(), false, true);
+    EXPECT_TRUE(agreed.mapSaved && agreed.tilesetSaved);
+    EXPECT_EQ(VersionOf(Maps("taken.vsp")), 6);
+    EXPECT_STREQ(files.tilesetFile.text, Maps("taken.vsp").c_str());
+    // From now on it is the tileset's own file.
+    EXPECT_FALSE(TilesetTargetFor(map, files, Maps("taken.map").c_str()).askToReplace);
+}
+
+TEST_F(MapFilesTest, ANameNothingWasWrittenUnderIsNotKept) {
+    map.New();
+    const std::string nowhere = (dir.path / "gone" / "lost.map").string();
+    SaveResult s = SaveMapFiles(map, vsp, files, nowhere.c_str(), false);
+    EXPECT_FALSE(s.mapSaved || s.tilesetSaved);
+    EXPECT_STREQ(map.VspName(), "untitled.vsp");
+    EXPECT_STREQ(files.tilesetFile.text, "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct FakeOwner : MapViewOwner {
     void UpdateStatus(int x, int y) override { statusUpdates.emplace_back(x, y); }
     bool AskNewEntity() override { return false; }
     void EditEntity(int) override {}
+    void Tell(const char*) override {}
 };
 
 // Counts whole-view repaints (PaintAll asks the sink for the client size once).
@@ -97,6 +98,36 @@ TEST_F(MapViewLogicTest, ScrollLimitFollowsTileSizeAndDoesNotWrapOnHugeMaps) {
     EXPECT_EQ(view.state.scrollX, INT_MAX);
 }
 
+// The view scrolls no further than the map's far edges at its own, so a map
+// smaller than the view (at any zoom: the client size is in map pixels)
+// is drawn from its top left.
+TEST_F(MapViewLogicTest, ScrollStopsWhereTheMapsEdgeMeetsTheViewsEdge) {
+    vsp.Create(16, 16);
+    struct Case {
+        int mapWidth, mapHeight, clientWidth, clientHeight;
+        int maxX, maxY;
+    } cases[] = {
+        {8, 6, 500, 300, 0, 0},         // 128 x 96 pixels
+        {8, 6, 128, 96, 0, 0},          // exactly the view
+        {8, 6, 100, 90, 28, 6},         // a little larger
+        {100, 100, 268, 150, 1332, 1450},
+        {100, 100, 0, 0, 1600, 1600},   // no client area yet: the whole map
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(map.Resize(c.mapWidth, c.mapHeight));
+        view.clientWidth = c.clientWidth;
+        view.clientHeight = c.clientHeight;
+        SCOPED_TRACE(testing::Message() << c.mapWidth << "x" << c.mapHeight << " in " << c.clientWidth << "x"
+                                        << c.clientHeight);
+        EXPECT_EQ(view.MaxScrollX(), c.maxX);
+        EXPECT_EQ(view.MaxScrollY(), c.maxY);
+        view.SetScroll(INT_MAX, 5000);
+        EXPECT_EQ(view.state.scrollX, c.maxX);
+        EXPECT_EQ(view.state.scrollY, c.maxY);
+        EXPECT_EQ(view.ScrollTarget(ScrollRequest::End, true, 0), c.maxX);
+    }
+}
+
 TEST_F(MapViewLogicTest, ScrollRequestsMoveByPixelsPagesOrToTheEnds) {
     view.clientWidth = 300;
     view.clientHeight = 200;
@@ -113,11 +144,11 @@ TEST_F(MapViewLogicTest, ScrollRequestsMoveByPixelsPagesOrToTheEnds) {
         {ScrollRequest::PageBack, true, 0, -200},
         {ScrollRequest::Thumb, true, 70000, 70000},
         {ScrollRequest::Start, true, 0, 0},
-        {ScrollRequest::End, true, 0, 1600},
+        {ScrollRequest::End, true, 0, 1300},  // the map's right edge at the view's
         {ScrollRequest::LineForward, false, 0, 51},
         {ScrollRequest::PageForward, false, 0, 250},
         {ScrollRequest::PageBack, false, 0, -150},
-        {ScrollRequest::End, false, 0, 1600},
+        {ScrollRequest::End, false, 0, 1400},
     };
     for (const Case& c : cases)
         EXPECT_EQ(view.ScrollTarget(c.request, c.horizontal, c.thumb), c.want)

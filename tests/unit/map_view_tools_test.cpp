@@ -39,6 +39,8 @@ struct ScriptedOwner : MapViewOwner {
         dialogs.push_back(index);
         if (dialog) dialog(index);
     }
+    std::vector<std::string> told;
+    void Tell(const char* text) override { told.push_back(text); }
 };
 
 // A 640 x 480 view that records the blocks shown.
@@ -428,6 +430,33 @@ TEST_F(ToolsTest, EntityToolAsksOncePerPressAndOpensTheDialog) {
     Click(POINTER_LEFT, 47, 40);
     EXPECT_EQ(owner.questions, 4);
     EXPECT_EQ(map.EntityCount(), 2);
+}
+
+TEST_F(ToolsTest, AMapWithTheMostEntitiesItCanHoldSaysSoAndOpensNoDialog) {
+    ASSERT_TRUE(view.SetActiveLayer(EDIT_ENTITIES));
+    map.entities.resize(static_cast<size_t>(Map::kMaxEntities));
+    map.entityCount = Map::kMaxEntities;
+    map.entities[0].x = map.entities[0].y = 0;
+    owner.answers = {true};
+    Click(POINTER_LEFT, 300, 300);
+    ASSERT_EQ(owner.told.size(), 1u);
+    EXPECT_NE(owner.told[0].find(std::to_string(Map::kMaxEntities)), std::string::npos) << owner.told[0];
+    EXPECT_NE(owner.told[0].find("the most a map can hold"), std::string::npos) << owner.told[0];
+    EXPECT_EQ(owner.questions, 0) << "no question that cannot be answered with Yes";
+    EXPECT_TRUE(owner.dialogs.empty());
+    EXPECT_EQ(map.EntityCount(), Map::kMaxEntities);
+    EXPECT_EQ(view.lastEntity, -1);
+
+    // An entity already there still opens.
+    Click(POINTER_LEFT, 5, 5);
+    EXPECT_EQ(owner.dialogs, std::vector<int>{0});
+    EXPECT_EQ(owner.told.size(), 1u);
+    // One fewer: the tool places one again.
+    map.DeleteEntity(Map::kMaxEntities - 1);
+    owner.dialogs.clear();
+    Click(POINTER_LEFT, 300, 300);
+    EXPECT_EQ(owner.dialogs, std::vector<int>{Map::kMaxEntities - 1});
+    EXPECT_EQ(owner.told.size(), 1u);
 }
 
 TEST_F(ToolsTest, TheViewIsRepaintedAfterTheEntityDialog) {

@@ -17,6 +17,7 @@ struct QuietOwner : MapViewOwner {
     void UpdateStatus(int, int) override {}
     bool AskNewEntity() override { return false; }
     void EditEntity(int) override {}
+    void Tell(const char*) override {}
 };
 
 class StatusTest : public testing::Test {

@@ -137,10 +137,8 @@ bool MainWindow::OpenMap() {
 
 bool MainWindow::SaveMap() {
     if (files.mapFileName.Length() == 0) return SaveMapAs();
-    const SaveResult r = SaveMapFiles(map, vsp, files, files.mapFileName.text, saveV2Vsp);
-    MarkSaved(r);
-    ShowMessages(r.messages);
-    return r.mapSaved;
+    const FixedString path = files.mapFileName;
+    return WriteMapFiles(path.text, saveV2Vsp);
 }
 
 bool MainWindow::SaveMapAs() {
@@ -152,7 +150,16 @@ bool MainWindow::SaveMapAs() {
         MessageBoxA(hwnd, ReplaceQuestion(path.text), "Save Map As...", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
     // Save As writes the current tileset format whatever the option says.
-    const SaveResult r = SaveMapFiles(map, vsp, files, path.text, false);
+    return WriteMapFiles(path.text, false);
+}
+
+bool MainWindow::WriteMapFiles(const char* path, bool oldTilesetFormat) {
+    // Another tileset's file next to the map is replaced only when the user says so.
+    const TilesetTarget tileset = TilesetTargetFor(map, files, path);
+    if (tileset.askToReplace && MessageBoxA(hwnd, ReplaceTilesetQuestion(tileset.path.text), kTitle,
+                                            MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
+    const SaveResult r = SaveMapFiles(map, vsp, files, path, oldTilesetFormat, tileset.askToReplace);
     MarkSaved(r);
     ShowMessages(r.messages);
     return r.mapSaved;
@@ -264,6 +271,8 @@ void MainWindow::EditEntity(int index) {
     });
 }
 
+void MainWindow::Tell(const char* text) { ShowMessages({text}); }
+
 void MainWindow::MapEdited() { AfterEdit(false); }
 
 void MainWindow::EntityProperties() {
@@ -294,6 +303,8 @@ bool MainWindow::LoadVsp() {
         SetTitle();
         view->RefreshTileImages(-1);
         tileSel.TilesetReplaced();
+        // Another tile size makes the map another size on screen.
+        view->ScrollTo(view->state.scrollX, view->state.scrollY);
         view->Paint();
     }
     ShowMessages(r.messages);

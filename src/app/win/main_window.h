@@ -110,6 +110,7 @@ public:
     // The entity tool's questions, asked over the map view (commands.cpp).
     bool AskNewEntity() override;
     void EditEntity(int index) override;
+    void Tell(const char* text) override;
     void MapEdited() override;
     // Runs a dialog that may change `parts` of the map (EditHistory::Parts)
     // and records what it changed as one undoable step.
@@ -126,6 +127,10 @@ private:
     // "Gridlark 2.7", or "Gridlark 2.7 - [level.map]" with the map's bare
     // name; " *" while there are unsaved changes.
     void SetTitle();
+    // Save Map and Save Map As after the name is known: the map to `path`
+    // and its tileset beside it, asking before another tileset file is
+    // replaced; false when the map was not written.
+    bool WriteMapFiles(const char* path, bool oldTilesetFormat);
     // Tells the user each text, one message box each.
     void ShowMessages(const std::vector<std::string>& messages);
 };

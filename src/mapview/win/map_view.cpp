@@ -45,28 +45,36 @@ void MapView::SetRect(const RECT& rect) {
 }
 
 void MapView::ScrollTo(int x, int y) {
-    SetScroll(x, y);
-    RECT client{};
-    if (window) GetClientRect(window, &client);
-    // The page and the pointer are in map pixels at every zoom.
-    const int zoom = std::max(state.zoom, 1);
-    clientWidth = (client.right - client.left) / zoom;
-    clientHeight = (client.bottom - client.top) / zoom;
-    if (!window) return;
+    // The limits depend on the client area, and showing or hiding a scroll
+    // bar changes it: a few rounds until it stays.
+    for (int round = 0; round < 3; ++round) {
+        RECT client{};
+        if (window) GetClientRect(window, &client);
+        // The page and the pointer are in map pixels at every zoom.
+        const int zoom = std::max(state.zoom, 1);
+        const int width = (client.right - client.left) / zoom, height = (client.bottom - client.top) / zoom;
+        if (round > 0 && width == clientWidth && height == clientHeight) break;
+        clientWidth = width;
+        clientHeight = height;
+        SetScroll(x, y);
+        if (!window) return;
 
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = MaxScrollY();
-    si.nPage = static_cast<UINT>(clientHeight);
-    si.nPos = state.scrollY;
-    SetScrollInfo(window, SB_VERT, &si, TRUE);
-    si.nMax = MaxScrollX();
-    si.nPage = static_cast<UINT>(clientWidth);
-    si.nPos = state.scrollX;
-    SetScrollInfo(window, SB_HORZ, &si, TRUE);
-    PostMessageA(window, WM_PAINT, 0, 0);
+        // Pixels 0 to the map's last one, a page of what the view shows:
+        // the thumb then reaches exactly MaxScrollX and MaxScrollY.
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = std::max(MapPixelHeight() - 1, 0);
+        si.nPage = static_cast<UINT>(clientHeight);
+        si.nPos = state.scrollY;
+        SetScrollInfo(window, SB_VERT, &si, TRUE);
+        si.nMax = std::max(MapPixelWidth() - 1, 0);
+        si.nPage = static_cast<UINT>(clientWidth);
+        si.nPos = state.scrollX;
+        SetScrollInfo(window, SB_HORZ, &si, TRUE);
+    }
+    if (window) PostMessageA(window, WM_PAINT, 0, 0);
 }
 
 void MapView::Paint() { PaintAll(); }
