@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/fixed_string.h"
@@ -11,6 +12,7 @@
 #include "core/log.h"
 #include "core/win/file_dialog.h"
 #include "res/resource.h"
+#include "tileset/tile_commands.h"
 #include "tileset/tile_sheet.h"
 #include "tileset/win/import_image_dlg.h"
 #include "tileset/win/tile_ed.h"
@@ -240,7 +242,10 @@ void TileSel::OnCommand(int id) {
         }
         // The displayed colours stay as they were, but the tileset saved
         // with the map changed.
-        vsp->ConvertTo32();
+        if (std::string why; !TileCommands::ConvertTo32(*vsp, why)) {
+            Tell(why.c_str(), "Convert to 32bpp", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         RefreshTiles(-1);
         return;
     }
@@ -248,29 +253,29 @@ void TileSel::OnCommand(int id) {
     // The tile commands come from the context menu, opened over a tile.
     const int t = HitTest(lastClickX, lastClickY);
     if (t < 0) return;
+    std::string why;
     switch (id) {
     case ID_TILESEL_INSERT:
-        vsp->InsertTile(t);
+        if (!TileCommands::Insert(*vsp, t, why)) break;
         RefreshTiles(-1);
         break;
     case ID_TILESEL_DELETE:
-        vsp->DeleteTile(t);
+        if (!TileCommands::Delete(*vsp, t, why)) break;
         RefreshTiles(-1);
         break;
-    case ID_TILESEL_COPY: vsp->CopyTile(tileClip, t); return;
+    case ID_TILESEL_COPY:
+        if (!TileCommands::Copy(*vsp, tileClip, t, why)) break;
+        return;
     case ID_TILESEL_PASTE:
     case ID_TILESEL_PASTEKEYED: {
-        // An empty clip, or one of another size, pastes nothing.
         const uint8_t* tile = vsp->TilePixels(t);
         const std::vector<uint8_t> before(tile, tile + vsp->TileBytes());
-        if (id == ID_TILESEL_PASTE) vsp->PasteTile(tileClip, t);
-        else vsp->PasteTileKeyed(tileClip, t);
+        if (!TileCommands::Paste(*vsp, tileClip, t, id == ID_TILESEL_PASTEKEYED, why)) break;
         RefreshTiles(t, std::memcmp(before.data(), vsp->TilePixels(t), before.size()) != 0);
         break;
     }
     case ID_TILESEL_INSERTPASTE:
-        vsp->InsertTile(t);
-        vsp->PasteTile(tileClip, t);
+        if (!TileCommands::InsertAndPaste(*vsp, tileClip, t, why)) break;
         RefreshTiles(-1);
         break;
     case ID_TILESEL_EDIT: {
@@ -285,6 +290,11 @@ void TileSel::OnCommand(int id) {
         break;
     }
     default: return;
+    }
+    // A refused command changed nothing; the user learns why.
+    if (!why.empty()) {
+        Tell(why.c_str(), "Tileset", MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
     // The tile count may have changed: the scroll range follows.
     ScrollBy(0);
