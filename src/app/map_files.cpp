@@ -90,6 +90,7 @@ LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path
     r.previous = std::move(loaded);
     r.previousName = map.vspName;
     r.previousLoaded = files.tilesetLoaded;
+    r.previousFile = files.tilesetFile;
     map.SetVspName(BareName(path));
     files.tilesetLoaded = true;
     files.tilesetFile = path;

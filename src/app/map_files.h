@@ -82,6 +82,7 @@ struct LoadVspResult {
     std::unique_ptr<Vsp> previous;
     FixedString previousName;
     bool previousLoaded = false;
+    FixedString previousFile;
 };
 
 // File > Load VSP: the tileset at `path` replaces the one in memory and

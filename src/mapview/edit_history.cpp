@@ -117,6 +117,7 @@ struct TilesetSwap {
     bool withName = false;
     FixedString vspName;
     bool loaded = false;
+    FixedString file;
 };
 
 using Action = std::variant<Cells, ZoneRecord, ZoneAppend, EntityRecord, EntityPresence, LayerRecord, Names, Shape,
@@ -126,6 +127,7 @@ using Action = std::variant<Cells, ZoneRecord, ZoneAppend, EntityRecord, EntityP
 struct Targets {
     Vsp* vsp;
     bool* tilesetLoaded;
+    FixedString* tilesetFile;
     std::vector<bool>& visible;
     bool tilesetTouched = false;
 };
@@ -286,6 +288,7 @@ void Run(Action& action, Map& map, Targets& t, bool forward) {
         if (a->withName) {
             std::swap(map.vspName, a->vspName);
             if (t.tilesetLoaded) std::swap(*t.tilesetLoaded, a->loaded);
+            if (t.tilesetFile) std::swap(*t.tilesetFile, a->file);
         }
     } else if (auto* a = std::get_if<Shape>(&action)) {
         SwapShape(map, *a);
@@ -359,9 +362,10 @@ struct EditHistory::Step {
 EditHistory::EditHistory(size_t budget) : budget_(budget) {}
 EditHistory::~EditHistory() = default;
 
-void EditHistory::AttachTileset(Vsp* vsp, bool* tilesetLoaded) {
+void EditHistory::AttachTileset(Vsp* vsp, bool* tilesetLoaded, FixedString* tilesetFile) {
     vsp_ = vsp;
     tilesetLoaded_ = tilesetLoaded;
+    tilesetFile_ = tilesetFile;
 }
 
 void EditHistory::Clear() {
@@ -514,11 +518,11 @@ void EditHistory::SetNames(Map& map, const char* vsp, const char* music, const c
     CloseImplicit();
 }
 
-void EditHistory::RecordTilesetLoaded(std::unique_ptr<Vsp> before, const FixedString& beforeName,
-                                      bool beforeLoaded) {
+void EditHistory::RecordTilesetLoaded(std::unique_ptr<Vsp> before, const FixedString& beforeName, bool beforeLoaded,
+                                      const FixedString& beforeFile) {
     if (!before) return;
     const size_t bytes = TilesetBytes(*before);
-    Open().Add(TilesetSwap{std::move(before), true, beforeName, beforeLoaded}, bytes);
+    Open().Add(TilesetSwap{std::move(before), true, beforeName, beforeLoaded, beforeFile}, bytes);
     CloseImplicit();
 }
 
@@ -552,7 +556,7 @@ void EditHistory::RecordStrands(const VspAnim (&before)[Vsp::kAnimCount]) {
 void EditHistory::RecordTileset(std::unique_ptr<Vsp> before) {
     if (!before) return;
     const size_t bytes = TilesetBytes(*before);
-    Open().Add(TilesetSwap{std::move(before), false, {}, false}, bytes);
+    Open().Add(TilesetSwap{std::move(before), false, {}, false, {}}, bytes);
     CloseImplicit();
 }
 
@@ -668,7 +672,7 @@ void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
 }
 
 void EditHistory::Apply(Step& step, Map& map, std::vector<bool>& visible, bool forward) {
-    Targets targets{vsp_, tilesetLoaded_, visible};
+    Targets targets{vsp_, tilesetLoaded_, tilesetFile_, visible};
     if (forward) {
         for (Action& action : step.actions) Run(action, map, targets, true);
     } else {

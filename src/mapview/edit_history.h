@@ -44,10 +44,10 @@ public:
     // Forgets every step; the map counts as saved (New Map, Open Map).
     void Clear();
 
-    // The tileset the tileset steps change, and the flag that says whether
-    // it is the one the map names (a save writes it only then); both
-    // outlive the history's use of them.
-    void AttachTileset(Vsp* vsp, bool* tilesetLoaded);
+    // The tileset the tileset steps change, the flag that says whether it
+    // is the one the map names (a save writes it only then) and the file it
+    // was loaded from or last written to; all outlive the history's use.
+    void AttachTileset(Vsp* vsp, bool* tilesetLoaded, FixedString* tilesetFile);
 
     // Opens a step; the changes below join it until EndStep. Nested calls
     // join the outer step. A change made with no step open is a step of its
@@ -69,10 +69,11 @@ public:
     void SetLayerInfo(Map& map, const LayerInfo& info, int layer);
     void SetNames(Map& map, const char* vsp, const char* music, const char* render);
     // File > Load VSP has put another tileset in place: `before` is the one
-    // it replaced, `beforeName` the map's tileset name and `beforeLoaded`
-    // the attached flag from before. Undo brings all three back.
-    void RecordTilesetLoaded(std::unique_ptr<Vsp> before, const FixedString& beforeName,
-                             bool beforeLoaded);
+    // it replaced, `beforeName` the map's tileset name, `beforeLoaded` and
+    // `beforeFile` the attached flag and file from before. Undo brings all
+    // of them back.
+    void RecordTilesetLoaded(std::unique_ptr<Vsp> before, const FixedString& beforeName, bool beforeLoaded,
+                             const FixedString& beforeFile);
 
     // The tileset window's changes (TilesetRecorder), each a step of its own
     // unless a step is open.
@@ -148,5 +149,6 @@ private:
     bool implicit_ = false;
     Vsp* vsp_ = nullptr;
     bool* tilesetLoaded_ = nullptr;
+    FixedString* tilesetFile_ = nullptr;
     bool tilesetTouched_ = false;
 };

@@ -36,6 +36,7 @@ W=40 H=30
   u32 0; printf '\x00\x00\x00'; u32 0
 } >"$work/maps/level.map"
 
+T0="Gridlark 2.7 - [level.map]"
 start_editor
 focus_editor
 xdotool key alt+space
@@ -56,50 +57,46 @@ gx=${BASH_REMATCH[1]} gy=${BASH_REMATCH[2]}
 xdotool mousemove $((gx + 8)) $((gy + 8)) click 3
 sleep 1
 xdotool key d
-sleep 1.5
-snap
-[[ $(box 'rgb(0,248,0)') =~ ^16x16 ]] && { echo "FAIL: the green tile is still shown"; fail=1; } || echo "ok: the green tile is deleted"
-focus_editor
+wait_box 'rgb(0,248,0)' '^0x0' && echo "ok: the green tile is deleted" || { echo "FAIL: the green tile is still shown ($found)"; fail=1; }
+focus_editor "$T0 *"
 xdotool key ctrl+z
 wait_box 'rgb(0,248,0)' '^16x16\+[0-9]+\+[0-9]+$' || true
 check "Ctrl+Z brings the green tile back" "$found" "16x16+$gx+$gy"
+wait_window "$T0"  # back at the opened state
 
 # The tileset window's close box hides it, out of the main window's way.
 "${desktop[@]}" "$bin/glk_close_window.exe" "VSP..." || { echo "FAIL: no tileset window to close"; fail=1; }
-sleep 1
 
 # Map Properties: another music name (Enter is OK). Then File > Load VSP
 # other.vsp (the map turns grey), and Ctrl+Z: the first tileset and its
 # name come back (red again).
-focus_editor
+focus_editor "$T0"
 xdotool key alt+e
 sleep 0.5
 xdotool key m
-sleep 2
+wait_window "Map Properties"
 xdotool type --delay 20 "theme.s3m"
-snap; cp "$shot" "$shots/e2e-undo-tileset-music.png"
 xdotool key Return
-sleep 1.5
+wait_window "$T0 *"
 xdotool key alt+f
 sleep 0.5
 xdotool key v
-sleep 4
+wait_window "Load VSP"
 xdotool type --delay 20 "$(winepath -w "$work/maps/other.vsp")"
 xdotool key Return
 wait_box 'rgb(128,128,128)' '^[0-9]{3,}x[0-9]{3,}\+' || { echo "FAIL: the map did not show other.vsp ($found)"; fail=1; }
-focus_editor
+focus_editor "$T0 *"
 xdotool key ctrl+z
 wait_box 'rgb(248,0,0)' '^[0-9]{3,}x[0-9]{3,}\+' || { echo "FAIL: Ctrl+Z did not bring back the red tiles ($found)"; fail=1; }
 
 cli() { wine "$bin/gridlark-cli.exe" "$@" | tr -d '\r'; }
-save_and_read() {  # Ctrl+S, then the saved map's and tileset's descriptions
+save_and_read() {  # Ctrl+S with the title "$T0 *", then the saved map's and tileset's descriptions
   local before
-  before=$(stat -c %Y.%s "$work/maps/level.map" 2>/dev/null || true)
-  sleep 1.1  # a new modification second
-  focus_editor
+  before=$(file_stamp "$work/maps/level.map")
+  focus_editor "$T0 *"
   xdotool key ctrl+s
-  for _ in $(seq 40); do [ "$(stat -c %Y.%s "$work/maps/level.map")" != "$before" ] && break; sleep 0.5; done
-  sleep 1
+  wait_file "$work/maps/level.map" "$before"
+  wait_window "$T0"  # the save has ended
   map_info=$(cli info "$(winepath -w "$work/maps/level.map")" --cells)
   vsp_info=$(cli info "$(winepath -w "$work/maps/tiles.vsp")" --cells)
 }
@@ -121,35 +118,33 @@ fi
 # Map Properties again, by the keyboard: the size fields to 20 x 15,
 # Resize (Yes to "Careful!"), back to 40 x 30, Resize, OK. The saved map
 # has lost the blue cell; Ctrl+Z and a save bring it back.
-focus_editor
+focus_editor "$T0"
 xdotool key alt+e
 sleep 0.5
 xdotool key m
-sleep 2
+wait_window "Map Properties"
 xdotool key Tab Tab Tab
 xdotool type --delay 20 "20"
 xdotool key Tab
 xdotool type --delay 20 "15"
 xdotool key Tab space
-sleep 1.5
-snap; cp "$shot" "$shots/e2e-undo-tileset-careful.png"
-xdotool key Return   # "Careful!": Yes
-sleep 1.5
+wait_window "Careful!"
+xdotool key Return   # Yes
+wait_window "Map Properties"
 xdotool key shift+Tab
 xdotool type --delay 20 "30"
 xdotool key shift+Tab
 xdotool type --delay 20 "40"
 xdotool key Tab Tab space
-sleep 1
-snap; cp "$shot" "$shots/e2e-undo-tileset-grown.png"
+sleep 0.5
 xdotool key Tab space   # OK
-sleep 1.5
+# The title's mark says the map changed, though its size is as it was.
+wait_window "$T0 *"
 save_and_read
 check "saved map's size after shrink and grow" "$(echo "$map_info" | sed -n 's/^size: //p' | cut -d' ' -f1-3)" "40 x 30"
 check "map row 20 lost its blue cell" "$(row20)" "$all_red"
-focus_editor
+focus_editor "$T0"
 xdotool key ctrl+z
-sleep 1
 save_and_read
 check "map row 20 (outside 20 x 15) came back with Ctrl+Z" "$(row20)" "$with_blue"
 check "saved map's music" "$(echo "$map_info" | sed -n 's/^music: //p')" theme.s3m

@@ -393,7 +393,7 @@ TEST_F(MapFilesTest, LoadVspRefusesWhatItCannotReadAndChangesNothing) {
 TEST_F(MapFilesTest, UndoingAroundLoadVspNeverSavesOneTilesetUnderTheOthersName) {
     ASSERT_TRUE(OpenMapFiles(map, vsp, files, mapPath.c_str()).mapLoaded);
     EditHistory history;
-    history.AttachTileset(&vsp, &files.tilesetLoaded);
+    history.AttachTileset(&vsp, &files.tilesetLoaded, &files.tilesetFile);
     Vsp forest;
     forest.Create(16, 16);
     std::memset(forest.TilePixels(2), 0x77, static_cast<size_t>(forest.TileBytes()));
@@ -408,7 +408,7 @@ TEST_F(MapFilesTest, UndoingAroundLoadVspNeverSavesOneTilesetUnderTheOthersName)
     history.RecordChanges(map, std::move(snapshot), EditHistory::PART_NAMES);
     LoadVspResult r = LoadVspFiles(map, vsp, files, forestPath.c_str());
     ASSERT_TRUE(r.loaded);
-    history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded);
+    history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded, r.previousFile);
     EXPECT_EQ(history.StepCount(), 2u);
 
     // Saves at each point: each file holds only its own tiles.
@@ -439,14 +439,14 @@ TEST_F(MapFilesTest, UndoingLoadVspBringsBackATilesetThatIsNotWritten) {
     ASSERT_TRUE(OpenMapFiles(map, vsp, files, mapPath.c_str()).mapLoaded);
     files.tilesetLoaded = false;
     EditHistory history;
-    history.AttachTileset(&vsp, &files.tilesetLoaded);
+    history.AttachTileset(&vsp, &files.tilesetLoaded, &files.tilesetFile);
     Vsp forest;
     forest.Create(16, 16);
     const std::string forestPath = (dir.path / "elsewhere" / "forest.vsp").string();
     ASSERT_TRUE(forest.Save(forestPath.c_str()));
     LoadVspResult r = LoadVspFiles(map, vsp, files, forestPath.c_str());
     ASSERT_TRUE(r.loaded);
-    history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded);
+    history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded, r.previousFile);
     EXPECT_TRUE(files.tilesetLoaded);
     std::vector<bool> visible;
     ASSERT_TRUE(history.Undo(map, visible));

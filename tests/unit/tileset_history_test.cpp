@@ -63,7 +63,7 @@ TEST_P(TilesetHistory, UndoAndRedoGiveTheExactTilesets) {
     }
     bool loaded = true;
     EditHistory h;
-    h.AttachTileset(&vsp, &loaded);
+    h.AttachTileset(&vsp, &loaded, nullptr);
     const std::unique_ptr<Vsp> before = CopyOf(vsp);
     GetParam().make(vsp, h);
     const std::unique_ptr<Vsp> after = CopyOf(vsp);
@@ -145,7 +145,7 @@ TEST(TilesetHistoryTimeline, MapAndTilesetStepsUndoInTheOrderTheyWereMade) {
     Fill(vsp);
     bool loaded = true;
     EditHistory h;
-    h.AttachTileset(&vsp, &loaded);
+    h.AttachTileset(&vsp, &loaded, nullptr);
     std::vector<bool> visible;
     h.SetTile(map, 0, 0, 0, 5);
     std::vector<uint8_t> pixels(vsp.TilePixels(0), vsp.TilePixels(0) + vsp.TileBytes());
@@ -171,7 +171,7 @@ TEST(TilesetHistoryTimeline, TileEditorWriteBackIsAStep) {
     Fill(vsp);
     bool loaded = true;
     EditHistory h;
-    h.AttachTileset(&vsp, &loaded);
+    h.AttachTileset(&vsp, &loaded, nullptr);
     TileEditor te;
     te.vsp = &vsp;
     te.recorder = &h;

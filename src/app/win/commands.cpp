@@ -299,7 +299,7 @@ bool MainWindow::LoadVsp() {
         // together, so a save never writes one tileset's tiles under the
         // other's name.
         view->HaltStroke();
-        history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded);
+        history.RecordTilesetLoaded(std::move(r.previous), r.previousName, r.previousLoaded, r.previousFile);
         SetTitle();
         view->RefreshTileImages(-1);
         tileSel.TilesetReplaced();

@@ -63,7 +63,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
     accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
     view->history = &history;
-    history.AttachTileset(&vsp, &files.tilesetLoaded);
+    history.AttachTileset(&vsp, &files.tilesetLoaded, &files.tilesetFile);
     tileSel.recorder = &history;
 
     // Read for its library directory only, which enters the alias table.
