@@ -88,8 +88,15 @@ FILE* CreateTemporaryFile(const char* target, bool binary, FixedString& temporar
 }
 
 bool MoveTemporaryOver(const char* temporary, const char* target, FixedString& why) {
+    // A folder that appeared meanwhile is never replaced (ReplaceFile
+    // would, under some systems).
+    const DWORD attributes = GetFileAttributesA(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = "is a folder, not a file";
+        return false;
+    }
     // Replacing keeps the old file's attributes and access rights.
-    if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES &&
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
         ReplaceFileA(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return true;
     if (MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING)) return true;
