@@ -1,6 +1,7 @@
 #include "bench/bench_fixtures.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -149,6 +150,51 @@ bool WriteBenchMaps(const char* dir, int width, int height, int layers) {
     }
     fputs("</map>\n", f);
     return fclose(f) == 0;
+}
+
+namespace {
+
+struct DefaultWriter {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool started = false;
+};
+
+// Writes a band of rows; the first band writes the header. libpng reports
+// errors by longjmp: nothing here has a destructor to skip.
+bool WriteDefaultBand(void* user, int width, int height, int, int count, const uint8_t* rgba) {
+    DefaultWriter& w = *static_cast<DefaultWriter*>(user);
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    if (!w.started) {
+        png_init_io(w.png, w.file);
+        png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(w.png, w.info);
+        w.started = true;
+    }
+    for (int i = 0; i < count; ++i) png_write_row(w.png, rgba + static_cast<size_t>(i) * width * 4);
+    return true;
+}
+
+bool EndDefault(DefaultWriter& w) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_write_end(w.png, w.info);
+    return true;
+}
+
+}  // namespace
+
+bool RewriteWithLibpngDefaults(const char* in, const char* out) {
+    DefaultWriter w;
+    w.file = fopen(out, "wb");
+    if (!w.file) return false;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    bool ok = w.png && w.info && ReadPngBands(in, 256, WriteDefaultBand, &w) && w.started && EndDefault(w);
+    png_destroy_write_struct(&w.png, &w.info);
+    ok = fclose(w.file) == 0 && ok;
+    return ok;
 }
 
 void FrameSink::ShowBlock(const uint32_t* pixels, int x, int y) {

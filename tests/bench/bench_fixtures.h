@@ -21,6 +21,11 @@ bool MakeBenchMap(Map& map, int width, int height, int layers);
 // DIR/bench.tmx (base64 + zlib layers) with the tile strip DIR/tiles.png.
 bool WriteBenchMaps(const char* dir, int width, int height, int layers);
 
+// Reads the PNG `in` and writes its picture to `out` as libpng does with
+// every setting at its default (filters chosen per row, zlib's default
+// level): the size `render` is measured against.
+bool RewriteWithLibpngDefaults(const char* in, const char* out);
+
 // The window size the painting benchmarks measure.
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;

@@ -1,8 +1,10 @@
-// The Obstruction Thingie on all layers of a 4096 x 4096 map with 6 layers,
-// against one plain pass that reads every tile of every layer.
+// The Obstruction Thingie on all layers of the largest map the editor
+// holds (4096 x 4096, as many layers as that size allows), against one plain
+// pass that reads every tile of every layer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/map.h"
@@ -10,30 +12,25 @@
 
 namespace {
 
-// Six layers of 4096 x 4096 hold more tile cells than Map::AddLayer builds
-// (2^26), so the grids are laid out here directly.
+// Built as the editor grows a map: the largest grid, then layers until the
+// map refuses another.
 Map& BigLayeredMap() {
     static Map map = [] {
         Map m;
-        m.layers.clear();
-        m.layerInfo.clear();
-        m.width = m.height = 4096;
-        const size_t cells = size_t{4096} * 4096;
-        m.obstruction.assign(cells, 0);
-        m.zoneMap.assign(cells, 0);
+        if (!m.Resize(4096, 4096)) std::abort();
+        while (m.AddLayer()) {
+        }
         uint32_t state = 2463534242u;
-        for (int l = 0; l < 6; ++l) {
-            std::vector<uint32_t>& grid = m.layers.emplace_back(cells);
-            for (uint32_t& t : grid) {
+        for (int l = 0; l < m.layerCount; ++l) {
+            uint32_t* grid = m.GetLayer(l);
+            for (size_t i = 0; i < size_t{4096} * 4096; ++i) {
                 state ^= state << 13;
                 state ^= state >> 17;
                 state ^= state << 5;
                 // Ground on layer 0, mostly empty upper layers.
-                t = l == 0 ? state % 50 : (state % 4 == 0 ? 50 + state % 50 : 0);
+                grid[i] = l == 0 ? state % 50 : (state % 4 == 0 ? 50 + state % 50 : 0);
             }
-            m.layerInfo.push_back(LayerInfo{});
         }
-        m.layerCount = 6;
         return m;
     }();
     return map;

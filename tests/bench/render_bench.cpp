@@ -1,12 +1,14 @@
 // Speed of the editor's hot paths against the plain work they cannot beat,
 // measured in the same run and printed as ratios:
-//   composing a 1920 x 1080 view of a 6-layer map vs 6 memcpy passes,
+//   composing a 1920 x 1080 view of a 6-layer map vs memcpy of the bytes
+//   that composition must write,
 //   loading and saving a 1024 x 1024 x 6 map vs raw zlib on its grids,
 //   one paint step (SetTile plus the dirty blocks around the cell),
 //   one drag step of the tile tool filling a 64-cell line vs the same cells
-//   set and the same blocks repainted directly.
+//   set and the blocks they cover repainted directly.
 // `gridlark_bench --write-maps DIR` writes the maps for the tmxrasterizer
-// comparison instead (tests/bench/compare-tmxrasterizer).
+// comparison instead, and `--libpng-default IN OUT` rewrites a PNG as libpng
+// writes it by default (tests/bench/compare-tmxrasterizer).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -48,16 +50,6 @@ struct View {
     }
 };
 
-void BM_Compose1080p(benchmark::State& state) {
-    View view(256);
-    for (auto _ : state) {
-        view.painter.PaintAll();
-        benchmark::DoNotOptimize(view.sink.frame.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Compose1080p)->Unit(benchmark::kMillisecond);
-
 // The view zoomed 2x, 3x and 4x (fewer map pixels, each spread out), with
 // one layer (a new map's) and with six; the blocks composed alone (0) or
 // also copied into the frame as the window shows them (1).
@@ -85,19 +77,59 @@ void BM_Memcpy1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy1080p)->Unit(benchmark::kMillisecond);
 
-void BM_Memcpy6Passes1080p(benchmark::State& state) {
-    const size_t bytes = static_cast<size_t>(kViewWidth) * kViewHeight * 4;
-    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+// The bytes composing the view must write, counted from the map and the
+// tiles rather than from the renderer: every map pixel the view shows once
+// for the first layer, once more for each opaque pixel a later layer puts
+// over it, and at zoom 2 to 4 every view pixel once more for the
+// enlargement. The view's own pixels only: not the parts of edge blocks that
+// lie past the window.
+size_t FrameBytesWritten(const View& view, int zoom) {
+    const Map& map = view.map;
+    const Vsp& vsp = view.vsp;
+    const int shownWidth = (kViewWidth + zoom - 1) / zoom, shownHeight = (kViewHeight + zoom - 1) / zoom;
+    size_t pixels = zoom > 1 ? size_t{kViewWidth} * kViewHeight : 0;
+    bool first = true;
+    for (const char* c = map.RenderString(); *c; ++c) {
+        const int layer = *c - '1';
+        if (layer < 0 || layer >= map.layerCount) continue;
+        LayerInfo info;
+        map.GetLayerInfo(info, layer);
+        const uint32_t* grid = map.GetLayer(layer);
+        for (int y = 0; y < shownHeight; ++y)
+            for (int x = 0; x < shownWidth; ++x) {
+                const int64_t px = int64_t{view.renderer.view.scrollX} * info.multX / info.divX + x;
+                const int64_t py = int64_t{view.renderer.view.scrollY} * info.multY / info.divY + y;
+                if (px / 16 >= map.width || py / 16 >= map.height) continue;
+                const uint32_t t = grid[py / 16 * map.width + px / 16];
+                if (first) {
+                    ++pixels;
+                } else if (t != 0 && vsp.TilePixels(static_cast<int>(t))[(py % 16 * 16 + px % 16) * 4 + 3] != 0) {
+                    ++pixels;
+                }
+            }
+        first = false;
+    }
+    return pixels * 4;
+}
+
+// memcpy of as many bytes as composing the view at zoom range(0) with
+// range(1) layers writes, a frame at a time.
+void BM_MemcpyFrameBytes(benchmark::State& state) {
+    const View view(256, static_cast<int>(state.range(1)));
+    const size_t total = FrameBytesWritten(view, static_cast<int>(state.range(0)));
+    const size_t frame = static_cast<size_t>(kViewWidth) * kViewHeight * 4;
+    std::vector<uint8_t> from(frame, 1), to(frame, 2);
+    state.counters["bytes"] = static_cast<double>(total);
     for (auto _ : state) {
-        for (int pass = 0; pass < 6; ++pass) {
-            from[pass] = static_cast<uint8_t>(pass);
-            std::memcpy(to.data(), from.data(), bytes);
+        for (size_t done = 0; done < total; done += frame) {
+            from[0] = static_cast<uint8_t>(from[0] + 1);
+            std::memcpy(to.data(), from.data(), std::min(frame, total - done));
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
         }
     }
 }
-BENCHMARK(BM_Memcpy6Passes1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyFrameBytes)->ArgsProduct({{1, 2, 3, 4}, {6}})->Unit(benchmark::kMillisecond);
 
 void BM_PaintStep(benchmark::State& state) {
     View view(256);
@@ -177,25 +209,31 @@ void BM_DragStep64(benchmark::State& state) {
 BENCHMARK(BM_DragStep64)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The least the same step can cost: the 63 cells set straight into the map
-// and the blocks the tool repainted for that step painted once each.
+// and every block those cells cover painted once. The blocks come from the
+// cells' own rectangles in the view, not from the tool, so a tool that
+// repaints more than its cells cover shows up against this.
+std::vector<std::pair<int, int>> BlocksCovering(const ToolView& t, int x0, int y0, bool diagonal) {
+    std::vector<std::pair<int, int>> blocks;
+    const int cellX = (t.view.state.scrollX + x0) / 16, cellY = (t.view.state.scrollY + y0) / 16;
+    for (int i = 1; i < 64; ++i) {
+        const int left = (cellX + i) * 16 - t.view.state.scrollX;
+        const int top = (cellY + (diagonal ? i : 0)) * 16 - t.view.state.scrollY;
+        for (int by = top / kBlock; by <= (top + 15) / kBlock; ++by)
+            for (int bx = left / kBlock; bx <= (left + 15) / kBlock; ++bx) blocks.emplace_back(bx, by);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    return blocks;
+}
+
 void BM_DragStep64Baseline(benchmark::State& state) {
     ToolView t;
     const bool diagonal = state.range(0) != 0;
-    // The blocks each of the lines' steps repaints, as the tool found them.
     std::vector<std::vector<std::pair<int, int>>> blocks;
     for (int step = 0; step < 24; ++step) {
         int x0, y0, x1, y1;
         ToolView::Line(step, diagonal, x0, y0, x1, y1);
-        t.view.leftTile = 50 + step % 50;
-        t.view.OnButton(POINTER_LEFT, true);
-        t.view.OnPointer(x0, y0, POINTER_LEFT);
-        t.sink.record = true;
-        t.sink.shown.clear();
-        t.view.OnPointer(x1, y1, POINTER_LEFT);
-        t.sink.record = false;
-        blocks.push_back(t.sink.shown);
-        t.view.OnButton(POINTER_LEFT, false);
-        t.view.OnPointer(x1, y1, 0);
+        blocks.push_back(BlocksCovering(t, x0, y0, diagonal));
     }
     int step = 0;
     for (auto _ : state) {
@@ -310,11 +348,15 @@ BENCHMARK(BM_RawDeflate)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
+    std::map<std::string, double> bytes;  // the "bytes" counter, where a benchmark sets one
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
                 ms[r.benchmark_name()] = r.cpu_accumulated_time * 1000.0 / static_cast<double>(r.iterations);
+                auto b = r.counters.find("bytes");
+                if (b != r.counters.end()) bytes[r.benchmark_name()] = b->second.value;
+            }
     }
 };
 
@@ -345,22 +387,34 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // --libpng-default IN OUT: IN's picture written by libpng at its defaults.
+    if (argc == 4 && std::strcmp(argv[1], "--libpng-default") == 0) {
+        if (!RewriteWithLibpngDefaults(argv[2], argv[3])) {
+            fprintf(stderr, "gridlark_bench: cannot rewrite %s as %s\n", argv[2], argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
-    PrintRatio(reporter, "compose 1920x1080, 6 layers / 6 memcpy passes", "BM_Compose1080p", "BM_Memcpy6Passes1080p", 3.0);
-    // Zoomed composition against one memcpy pass over the view's pixels, the
-    // blocks composed but not copied into the frame (that copy stands for
-    // the window's blit, which costs the same at every zoom); then, for
-    // information, with the copy.
-    for (int zoom = 2; zoom <= 4; ++zoom) {
+    // Composition against memcpy of the bytes it must write (counted from
+    // the map), the blocks composed but not copied into the frame (that
+    // copy stands for the window's blit, which costs the same at every
+    // zoom); then, for information, with the copy.
+    for (int zoom = 1; zoom <= 4; ++zoom) {
         const std::string z = "BM_ComposeZoomed1080p/" + std::to_string(zoom);
-        const std::string at = " at zoom " + std::to_string(zoom);
+        const std::string at = zoom == 1 ? "" : " at zoom " + std::to_string(zoom);
+        const std::string written = "BM_MemcpyFrameBytes/" + std::to_string(zoom) + "/6";
+        auto b = reporter.bytes.find(written);
+        const double mb = b == reporter.bytes.end() ? 0 : b->second / 1e6;
+        char label[160];
+        snprintf(label, sizeof label, "compose 1920x1080%s, 6 layers / memcpy of the %.2f MB it writes", at.c_str(), mb);
+        PrintRatio(reporter, label, (z + "/6/0").c_str(), written.c_str(), 3.0);
+        if (zoom == 1) continue;
         PrintRatio(reporter, ("compose 1920x1080" + at + ", 1 layer / 1 memcpy pass").c_str(), (z + "/1/0").c_str(),
                    "BM_Memcpy1080p", 3.0);
-        PrintRatio(reporter, ("compose 1920x1080" + at + ", 6 layers / 6 memcpy passes").c_str(), (z + "/6/0").c_str(),
-                   "BM_Memcpy6Passes1080p", 3.0);
         PrintRatio(reporter, ("compose 1920x1080" + at + " / at zoom 1, 1 layer").c_str(), (z + "/1/0").c_str(),
                    "BM_ComposeZoomed1080p/1/1/0", 1.5);
         PrintInfo(reporter, ("compose 1920x1080" + at + ", 1 layer, copied into the frame / 1 memcpy pass").c_str(),
@@ -368,8 +422,10 @@ int main(int argc, char** argv) {
     }
     PrintRatio(reporter, "map load 1024x1024x6 / raw zlib inflate", "BM_MapLoad", "BM_RawInflate", 1.15);
     PrintRatio(reporter, "map save 1024x1024x6 / raw zlib deflate", "BM_MapSave", "BM_RawDeflate", 1.15);
-    PrintRatio(reporter, "Obstruction Thingie, all layers of 4096x4096x6 / one read of every tile",
-               "BM_ObstructionThingieAllLayers", "BM_ReadEveryTile", 2.0);
+    const std::string largest = "Obstruction Thingie, all layers of 4096x4096x" +
+                                std::to_string(Map::kMaxTileCells / Map::kMaxCells) +
+                                " (the largest map the editor holds) / one read of every tile";
+    PrintRatio(reporter, largest.c_str(), "BM_ObstructionThingieAllLayers", "BM_ReadEveryTile", 2.0);
     PrintRatio(reporter, "tile import 2048x2048 sheet of 16x16 (append) / reading the PNG alone", "BM_ImportSheet2048",
                "BM_ReadPng2048", 3.0);
     // As for the zoomed view: the blocks as the editor composes them, then,
