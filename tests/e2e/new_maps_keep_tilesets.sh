@@ -60,7 +60,7 @@ check "b.vsp has 16 x 16 tiles" "$(tile_size "$work/maps/b.vsp")" 16
 check "no untitled.vsp" "$(ls "$work/maps")" "$(printf 'a.map\na.vsp\nb.map\nb.vsp')"
 
 # Someone else's c.vsp: the question comes, "&No" keeps it.
-cp "$work/maps/a.vsp" "$work/theirs.vsp"
+printf 'tiles of another map\n' >"$work/theirs.vsp"
 cp "$work/theirs.vsp" "$work/maps/c.vsp"
 new_map 16
 save_as "$work/maps/c.map"
