@@ -91,7 +91,7 @@ FixedString TilesetNameFor(const char* mapPath) {
     return name;
 }
 
-bool SameFile(const char* a, const char* b) {
+bool SameFileName(const char* a, const char* b) {
     if (!a || !b || !*a || !*b) return false;
     for (; *a && *b; ++a, ++b) {
         if (IsSeparator(*a) && IsSeparator(*b)) continue;

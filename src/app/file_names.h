@@ -24,9 +24,10 @@ bool TilesetPathFor(const char* mapPath, const char* vspName, FixedString& out);
 // the extension (from the last '.') replaced by ".vsp", so "b.map" gives
 // "b.vsp" and "town" gives "town.vsp".
 FixedString TilesetNameFor(const char* mapPath);
-// Whether two paths name the same file as Windows compares names: letters
-// in either case, '\' and '/' alike. False when either is empty.
-bool SameFile(const char* a, const char* b);
+// Whether two paths are the same name as Windows compares names: letters
+// in either case, '\' and '/' alike. False when either is empty. (SameFile
+// compares existing files by identity.)
+bool SameFileName(const char* a, const char* b);
 
 // The name Save As writes: ".map" is appended unless the file name's fourth
 // character from the end is '.', so "level" becomes "level.map" while

@@ -2,6 +2,7 @@
 
 #include "app/file_names.h"
 #include "core/file.h"
+#include "core/file_platform.h"
 #include "core/format_text.h"
 #include "core/map.h"
 #include "dialogs/new_map_fields.h"
@@ -117,7 +118,8 @@ TilesetTarget TilesetTargetFor(const Map& map, const MapFiles& files, const char
         if (TilesetNameAllowed(own.text)) t.name = own;
     }
     if (!files.tilesetLoaded || !TilesetPathFor(mapPath, t.name.text, t.path)) return t;
-    t.askToReplace = !SameFile(t.path.text, files.tilesetFile.text) && FileExists(t.path.text);
+    t.askToReplace = !SameFileName(t.path.text, files.tilesetFile.text) &&
+                     !SameFile(t.path.text, files.tilesetFile.text) && FileExists(t.path.text);
     return t;
 }
 

@@ -68,7 +68,7 @@ TEST(FileNames, ANewTilesetIsNamedAfterItsMap) {
     for (const Case& c : cases) EXPECT_STREQ(TilesetNameFor(c.mapPath).text, c.name) << c.mapPath;
 }
 
-TEST(FileNames, SameFileComparesAsWindowsDoes) {
+TEST(FileNames, SameFileNameComparesAsWindowsDoes) {
     struct Case {
         const char* a;
         const char* b;
@@ -83,7 +83,7 @@ TEST(FileNames, SameFileComparesAsWindowsDoes) {
         {"", "", false},
         {"a.vsp", "", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(SameFileName(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
 TEST(FileNames, SaveAsAddsMapUnlessTheFourthCharacterFromTheEndIsADot) {
