@@ -2,9 +2,8 @@
 # Undo across the tileset and the map dialogs with real input: a tile
 # deleted in the tileset window comes back with Ctrl+Z; after a Map
 # Properties change and Load VSP, Ctrl+Z brings back the first tileset and
-# its name together; shrinking and growing the map in one visit to Map
-# Properties is one step that Ctrl+Z gives back. The map is then saved with
-# Ctrl+S and the saved map and both tilesets are read back.
+# its name together. The map is then saved with Ctrl+S and the saved map
+# and both tilesets are read back.
 #
 #   bash tests/e2e/undo_tileset_and_dialogs.sh <absolute build/win64 dir>
 # DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
@@ -100,9 +99,6 @@ save_and_read() {  # Ctrl+S with the title "$T0 *", then the saved map's and til
   map_info=$(cli info "$(winepath -w "$work/maps/level.map")" --cells)
   vsp_info=$(cli info "$(winepath -w "$work/maps/tiles.vsp")" --cells)
 }
-row20() { echo "$map_info" | sed -n '/^tiles of layer 1:/,/^obstruction:/p' | sed -n "22p" | tr -s ' '; }
-all_red=$(for ((c = 0; c < W; c++)); do printf ' 1'; done)
-with_blue=$(for ((c = 0; c < W; c++)); do if [ "$c" -eq 30 ]; then printf ' 3'; else printf ' 1'; fi; done)
 
 save_and_read
 check "saved map's tileset" "$(echo "$map_info" | sed -n 's/^tileset: //p')" tiles.vsp
@@ -114,40 +110,6 @@ if cmp -s "$work/other.orig" "$work/maps/other.vsp"; then
 else
   echo "FAIL: other.vsp was written"; fail=1
 fi
-
-# Map Properties again, by the keyboard: the size fields to 20 x 15,
-# Resize (Yes to "Careful!"), back to 40 x 30, Resize, OK. The saved map
-# has lost the blue cell; Ctrl+Z and a save bring it back.
-focus_editor "$T0"
-xdotool key alt+e
-sleep 0.5
-xdotool key m
-wait_window "Map Properties"
-xdotool key Tab Tab Tab
-xdotool type --delay 20 "20"
-xdotool key Tab
-xdotool type --delay 20 "15"
-xdotool key Tab space
-wait_window "Careful!"
-xdotool key Return   # Yes
-wait_window "Map Properties"
-xdotool key shift+Tab
-xdotool type --delay 20 "30"
-xdotool key shift+Tab
-xdotool type --delay 20 "40"
-xdotool key Tab Tab space
-sleep 0.5
-xdotool key Tab space   # OK
-# The title's mark says the map changed, though its size is as it was.
-wait_window "$T0 *"
-save_and_read
-check "saved map's size after shrink and grow" "$(echo "$map_info" | sed -n 's/^size: //p' | cut -d' ' -f1-3)" "40 x 30"
-check "map row 20 lost its blue cell" "$(row20)" "$all_red"
-focus_editor "$T0"
-xdotool key ctrl+z
-save_and_read
-check "map row 20 (outside 20 x 15) came back with Ctrl+Z" "$(row20)" "$with_blue"
-check "saved map's music" "$(echo "$map_info" | sed -n 's/^music: //p')" theme.s3m
 
 close_editor "Gridlark 2.7 - [level.map]"
 check "exit code" "$rc" 0

@@ -531,6 +531,8 @@ TEST_F(MainWindowTest, NewMapTellsOfAMissingTilesetOnceTheNewMapIsShown) {
     Command(ID_FILE_OPENMAP);
     ASSERT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
     ASSERT_TRUE(view->SetActiveLayer(EDIT_ZONES));
+    // Larger than the view, so that the view can scroll at all.
+    ASSERT_TRUE(mw.map.Resize(200, 200));
     view->ScrollTo(20, 10);
     ASSERT_EQ(view->state.scrollX, 20);
 
