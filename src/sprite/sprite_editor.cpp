@@ -1,31 +1,16 @@
 #include "sprite/sprite_editor.h"
 
-#include <new>
-#include <utility>
-
 void SpriteEditor::ShowFrame(PixelEditor& editor) { editor.Load(chr->Frame(frameIndex)); }
 
-bool SpriteEditor::FrameChanged(const PixelEditor& editor) const {
-    if (frameIndex < 0 || frameIndex >= chr->FrameCount()) return editor.modified;
-    return !chr->frames[static_cast<size_t>(frameIndex)].Equals(editor.image);
-}
-
-bool SpriteEditor::WriteBack(PixelEditor& editor) {
-    if (frameIndex < 0 || frameIndex >= chr->FrameCount()) return true;
-    if (chr->frames[static_cast<size_t>(frameIndex)].Equals(editor.image)) return true;
-    try {
-        chr->SetFrame(editor.image, frameIndex);
-    } catch (const std::bad_alloc&) {
-        return false;  // SetFrame replaces the frame only once the copy exists
-    }
+void SpriteEditor::WriteBack(PixelEditor& editor) {
+    if (frameIndex < 0 || frameIndex >= chr->FrameCount()) return;
+    if (chr->frames[static_cast<size_t>(frameIndex)].Equals(editor.image)) return;
+    chr->SetFrame(editor.image, frameIndex);
     setModified = true;
-    return true;
 }
 
 bool SpriteEditor::MoveTo(int index, PixelEditor& editor, PixEdOwner& owner) {
-    if (FrameChanged(editor) && owner.Ask(kFrameText, kFrameCaption, false) == PixEdOwner::Reply::Yes &&
-        !WriteBack(editor))
-        return false;  // the picture stays rather than being lost
+    if (editor.modified && owner.Ask(kFrameText, kFrameCaption, false) == PixEdOwner::Reply::Yes) WriteBack(editor);
     frameIndex = index;
     ShowFrame(editor);
     return true;
@@ -44,10 +29,6 @@ bool SpriteEditor::Next(PixelEditor& editor, PixEdOwner& owner) {
 bool SpriteEditor::ConfirmDiscard(const PixelEditor& editor, PixEdOwner& owner,
                                   const std::function<bool()>& save) const {
     if (!HasUnsavedWork(editor)) return true;
-    return AskToSave(owner, save);
-}
-
-bool SpriteEditor::AskToSave(PixEdOwner& owner, const std::function<bool()>& save) const {
     switch (owner.Ask(kSaveText, kFrameCaption, true)) {
     case PixEdOwner::Reply::Yes: return save();
     case PixEdOwner::Reply::No: return true;
@@ -69,10 +50,7 @@ bool SpriteEditor::Open(PixelEditor& editor, const char* name, std::string& erro
 }
 
 bool SpriteEditor::Save(PixelEditor& editor, const char* name, std::string& error) {
-    if (!WriteBack(editor)) {
-        error = kNoMemoryText;
-        return false;
-    }
+    if (editor.modified) WriteBack(editor);
     if (!chr->Save(name)) {
         error = std::string("Could not save the sprite set ") + name + ".";
         return false;
@@ -84,23 +62,14 @@ bool SpriteEditor::Save(PixelEditor& editor, const char* name, std::string& erro
 }
 
 bool SpriteEditor::New(PixelEditor& editor, PixEdOwner& owner, const std::function<bool()>& save) {
-    bool dropped = false;
-    if (FrameChanged(editor)) {
-        if (owner.Ask(kFrameText, kFrameCaption, false) != PixEdOwner::Reply::Yes) dropped = true;
-        else if (!WriteBack(editor)) return false;
+    const bool wasModified = editor.modified;
+    if (wasModified) {
+        if (owner.Ask(kFrameText, kFrameCaption, false) == PixEdOwner::Reply::Yes) WriteBack(editor);
+        editor.modified = false;  // kept in the set, or dropped
     }
-    if (setModified) {
-        if (dropped && frameIndex >= 0 && frameIndex < chr->FrameCount()) {
-            // A save asked for now writes the frame as it was; Cancel gives
-            // the picture back.
-            Image frame = chr->Frame(frameIndex);
-            std::swap(frame, editor.image);
-            const bool go = AskToSave(owner, save);
-            std::swap(frame, editor.image);
-            if (!go) return false;
-        } else if (!AskToSave(owner, save)) {
-            return false;
-        }
+    if (!ConfirmDiscard(editor, owner, save)) {
+        editor.modified = wasModified;
+        return false;
     }
     *chr = Chr();
     fileName.Clear();

@@ -2,8 +2,6 @@
 
 #include <commdlg.h>
 
-#include <new>
-
 #include "core/win/file_dialog.h"
 #include "res/resource.h"
 #include "sprite/win/chr_prop_dlg.h"
@@ -31,21 +29,11 @@ bool CHRed::InitDialog(HWND window) {
 }
 
 int CHRed::DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Every command copies pictures or frames; memory refused for one of
-    // them is told, and the editor goes on with what it holds.
-    try {
-        if (message == WM_CLOSE) {
-            if (ConfirmDiscard(*this, *this, [this] { return Save(); })) EndDialog(window, 0);
-            return 0;
-        }
-        return PixEd::DlgProc(window, message, wParam, lParam);
-    } catch (const std::bad_alloc&) {
-        leftDown = rightDown = prevLeft = prevRight = false;
-        RefreshSurface();
-        Invalidate();
-        Tell(kNoMemoryText);
+    if (message == WM_CLOSE) {
+        if (ConfirmDiscard(*this, *this, [this] { return Save(); })) EndDialog(window, 0);
         return 0;
     }
+    return PixEd::DlgProc(window, message, wParam, lParam);
 }
 
 void CHRed::Commit() { WriteBack(*this); }
@@ -81,11 +69,12 @@ int CHRed::OnCommand(HWND window, WPARAM wParam) {
     }
     case ID_CHRED_IMPORT: {
         ImportCHRDlg dlg;
-        // Nothing imported: the picture and its unsaved paint stay.
-        if (!dlg.Run(instance, window, *chr)) break;
-        setModified = true;
-        // The frame shown comes from the changed set.
+        if (dlg.Run(instance, window, *chr)) setModified = true;
+        // The frame shown comes from the set again; unsaved edits of it
+        // stay marked.
+        const bool keep = modified;
         ShowFrame(*this);
+        modified = keep;
         ShowCurrentFrame();
         break;
     }
