@@ -210,7 +210,8 @@ TEST_F(CliSafetyTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const auto before = Snapshot(dir.path);
-        CliRun r = Limited("ulimit -v 1000000; timeout 20", c.args);
+        // AddressSanitizer's shadow memory does not fit under a cap.
+        CliRun r = Limited(Sanitized() ? "timeout 20" : "ulimit -v 1000000; timeout 20", c.args);
         EXPECT_NE(r.code, 124) << "timed out: the input was read";
         EXPECT_GE(r.code, 1) << r.err;
         EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;

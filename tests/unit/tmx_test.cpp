@@ -506,7 +506,14 @@ TEST_F(TmxImportTest, CountsBeyondTheLimitsAreRefusedBeforeAllocating) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PutTmx("big.tmx", c.attributes, c.body);
-        const std::string command = "ulimit -v 400000; '" + std::string(GLK_CLI_PATH) + "' import-tmx " + Q("big.tmx") +
+        // Without the cap under AddressSanitizer, whose shadow memory does
+        // not fit under one; the message still shows the early refusal.
+#if defined(__SANITIZE_ADDRESS__)
+        const std::string cap;
+#else
+        const std::string cap = "ulimit -v 400000; ";
+#endif
+        const std::string command = cap + "'" + std::string(GLK_CLI_PATH) + "' import-tmx " + Q("big.tmx") +
                                     " " + Q("o.map") + " 2>" + Q("err.txt");
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
