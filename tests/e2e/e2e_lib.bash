@@ -43,12 +43,29 @@ start_editor() {
   wait_window "Gridlark 2.7"
 }
 
+# on_desktop PROGRAM ARGS...: runs one of the test helpers on the desktop
+# and prints what it printed. Wine's explorer now and then fails to start a
+# program at all ("Application could not be started ... ShellExecuteEx
+# failed: Internal error"); that is no answer from the helper, so it is
+# tried again.
+on_desktop() {
+  local out status
+  for _ in 1 2 3; do
+    status=0
+    out=$("${desktop[@]}" "$@") || status=$?
+    [[ $out == *"could not be started"* || $out == *"ShellExecuteEx failed"* ]] || break
+    sleep 1
+  done
+  [ -z "$out" ] || printf '%s\n' "${out//$'\r'/}"
+  return $status
+}
+
 # wait_window TITLE: waits until the window titled TITLE (exactly) is on the
 # screen, enabled and in front, so that the keys typed next reach it.
 wait_window() {
   local out
-  if ! out=$("${desktop[@]}" "$bin/glk_wait_window.exe" "$1" "$e2e_limit"); then
-    echo "FAIL: ${out//$'\r'/}"; exit 1
+  if ! out=$(on_desktop "$bin/glk_wait_window.exe" "$1" "$e2e_limit"); then
+    echo "FAIL: $out"; exit 1
   fi
 }
 
@@ -80,9 +97,9 @@ wait_file() {  # wait_file FILE STAMP
 # its exit code is then in $rc. A window not found or an editor that does
 # not quit fails the test.
 close_editor() {
-  if ! "${desktop[@]}" "$bin/glk_close_window.exe" "$1"; then
+  if ! on_desktop "$bin/glk_close_window.exe" "$1"; then
     echo "FAIL: no window titled '$1'"; fail=1
-    "${desktop[@]}" "$bin/glk_close_window.exe" "Gridlark 2.7" || true
+    on_desktop "$bin/glk_close_window.exe" "Gridlark 2.7" || true
   fi
   rc=0
   for _ in $(seq $((e2e_limit * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

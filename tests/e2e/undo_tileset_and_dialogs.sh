@@ -64,7 +64,7 @@ check "Ctrl+Z brings the green tile back" "$found" "16x16+$gx+$gy"
 wait_window "$T0"  # back at the opened state
 
 # The tileset window's close box hides it, out of the main window's way.
-"${desktop[@]}" "$bin/glk_close_window.exe" "VSP..." || { echo "FAIL: no tileset window to close"; fail=1; }
+on_desktop "$bin/glk_close_window.exe" "VSP..." || { echo "FAIL: no tileset window to close"; fail=1; }
 
 # Map Properties: another music name (Enter is OK). Then File > Load VSP
 # other.vsp (the map turns grey), and Ctrl+Z: the first tileset and its
