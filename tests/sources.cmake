@@ -12,6 +12,7 @@ list(APPEND GLK_GUI_TESTS
   tests/gui/editor_fixture.cpp
   tests/gui/dialog_checks.cpp
   tests/gui/harness_test.cpp
+  tests/unit/allocation_limit.cpp
 )
 list(APPEND GLK_BENCH_SOURCES
   tests/bench/bench_fixtures.cpp

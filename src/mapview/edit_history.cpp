@@ -540,13 +540,10 @@ void EditHistory::RecordTileInserted(int index) {
     CloseImplicit();
 }
 
-bool EditHistory::RecordTileDeleted(const Vsp& vsp, int index) {
-    TilePresence record{index, false, {}};
-    if (!CopyTilePixels(vsp, index, record.pixels)) return false;
-    const size_t bytes = sizeof(TilePresence) + record.pixels.size();
-    Open().Add(std::move(record), bytes);
+void EditHistory::RecordTileDeleted(int index, std::vector<uint8_t> pixels) {
+    const size_t bytes = sizeof(TilePresence) + pixels.size();
+    Open().Add(TilePresence{index, false, std::move(pixels)}, bytes);
     CloseImplicit();
-    return true;
 }
 
 void EditHistory::RecordStrands(const VspAnim (&before)[Vsp::kAnimCount]) {

@@ -79,7 +79,7 @@ public:
     // unless a step is open.
     bool RecordTilePixels(const Vsp& vsp, int index) override;
     void RecordTileInserted(int index) override;
-    bool RecordTileDeleted(const Vsp& vsp, int index) override;
+    void RecordTileDeleted(int index, std::vector<uint8_t> pixels) override;
     void RecordStrands(const VspAnim (&before)[Vsp::kAnimCount]) override;
     void RecordTileset(std::unique_ptr<Vsp> before) override;
     void BeginTilesetStep() override { BeginStep(); }

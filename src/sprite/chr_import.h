@@ -28,5 +28,7 @@ struct ChrImportRequest {
 // byte per pixel to 4, so every frame keeps the set's depth.
 //
 // Refused, with `error` set and the set unchanged: a sheet that cannot be
-// read as a PNG, and in replace mode a frame side above Chr::kMaxFrameSide.
+// read as a PNG, in replace mode a frame side above Chr::kMaxFrameSide, a
+// set that would pass what Chr::Load accepts (more than Chr::kMaxFrames
+// frames or Image::kMaxBytes of pixels), and memory refused on the way.
 bool ImportChrFrames(Chr& chr, const ChrImportRequest& request, std::string& error);

@@ -1,16 +1,31 @@
 #include "sprite/sprite_editor.h"
 
+#include <new>
+#include <utility>
+
 void SpriteEditor::ShowFrame(PixelEditor& editor) { editor.Load(chr->Frame(frameIndex)); }
 
-void SpriteEditor::WriteBack(PixelEditor& editor) {
-    if (frameIndex < 0 || frameIndex >= chr->FrameCount()) return;
-    if (chr->frames[static_cast<size_t>(frameIndex)].Equals(editor.image)) return;
-    chr->SetFrame(editor.image, frameIndex);
+bool SpriteEditor::FrameChanged(const PixelEditor& editor) const {
+    if (frameIndex < 0 || frameIndex >= chr->FrameCount()) return editor.modified;
+    return !chr->frames[static_cast<size_t>(frameIndex)].Equals(editor.image);
+}
+
+bool SpriteEditor::WriteBack(PixelEditor& editor) {
+    if (frameIndex < 0 || frameIndex >= chr->FrameCount()) return true;
+    if (chr->frames[static_cast<size_t>(frameIndex)].Equals(editor.image)) return true;
+    try {
+        chr->SetFrame(editor.image, frameIndex);
+    } catch (const std::bad_alloc&) {
+        return false;  // SetFrame replaces the frame only once the copy exists
+    }
     setModified = true;
+    return true;
 }
 
 bool SpriteEditor::MoveTo(int index, PixelEditor& editor, PixEdOwner& owner) {
-    if (editor.modified && owner.Ask(kFrameText, kFrameCaption, false) == PixEdOwner::Reply::Yes) WriteBack(editor);
+    if (FrameChanged(editor) && owner.Ask(kFrameText, kFrameCaption, false) == PixEdOwner::Reply::Yes &&
+        !WriteBack(editor))
+        return false;  // the picture stays rather than being lost
     frameIndex = index;
     ShowFrame(editor);
     return true;
@@ -29,6 +44,10 @@ bool SpriteEditor::Next(PixelEditor& editor, PixEdOwner& owner) {
 bool SpriteEditor::ConfirmDiscard(const PixelEditor& editor, PixEdOwner& owner,
                                   const std::function<bool()>& save) const {
     if (!HasUnsavedWork(editor)) return true;
+    return AskToSave(owner, save);
+}
+
+bool SpriteEditor::AskToSave(PixEdOwner& owner, const std::function<bool()>& save) const {
     switch (owner.Ask(kSaveText, kFrameCaption, true)) {
     case PixEdOwner::Reply::Yes: return save();
     case PixEdOwner::Reply::No: return true;
@@ -50,7 +69,10 @@ bool SpriteEditor::Open(PixelEditor& editor, const char* name, std::string& erro
 }
 
 bool SpriteEditor::Save(PixelEditor& editor, const char* name, std::string& error) {
-    if (editor.modified) WriteBack(editor);
+    if (!WriteBack(editor)) {
+        error = kNoMemoryText;
+        return false;
+    }
     if (!chr->Save(name)) {
         error = std::string("Could not save the sprite set ") + name + ".";
         return false;
@@ -62,14 +84,23 @@ bool SpriteEditor::Save(PixelEditor& editor, const char* name, std::string& erro
 }
 
 bool SpriteEditor::New(PixelEditor& editor, PixEdOwner& owner, const std::function<bool()>& save) {
-    const bool wasModified = editor.modified;
-    if (wasModified) {
-        if (owner.Ask(kFrameText, kFrameCaption, false) == PixEdOwner::Reply::Yes) WriteBack(editor);
-        editor.modified = false;  // kept in the set, or dropped
+    bool dropped = false;
+    if (FrameChanged(editor)) {
+        if (owner.Ask(kFrameText, kFrameCaption, false) != PixEdOwner::Reply::Yes) dropped = true;
+        else if (!WriteBack(editor)) return false;
     }
-    if (!ConfirmDiscard(editor, owner, save)) {
-        editor.modified = wasModified;
-        return false;
+    if (setModified) {
+        if (dropped && frameIndex >= 0 && frameIndex < chr->FrameCount()) {
+            // A save asked for now writes the frame as it was; Cancel gives
+            // the picture back.
+            Image frame = chr->Frame(frameIndex);
+            std::swap(frame, editor.image);
+            const bool go = AskToSave(owner, save);
+            std::swap(frame, editor.image);
+            if (!go) return false;
+        } else if (!AskToSave(owner, save)) {
+            return false;
+        }
     }
     *chr = Chr();
     fileName.Clear();

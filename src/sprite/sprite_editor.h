@@ -29,8 +29,13 @@ public:
     // undo and redo emptied.
     void ShowFrame(PixelEditor& editor);
     // Writes the picture into frame frameIndex (Chr::SetFrame); nothing
-    // when the index is outside the set.
-    void WriteBack(PixelEditor& editor);
+    // when the index is outside the set. False when memory for the frame
+    // was refused (the frame stays as it was).
+    bool WriteBack(PixelEditor& editor);
+    // Whether the picture differs from the frame it shows, whatever
+    // changed it (paint, an effect, Clear, Undo, Redo); outside the set,
+    // whether it was painted.
+    bool FrameChanged(const PixelEditor& editor) const;
     // "<" and ">": nothing at the first (last) frame; otherwise the frame
     // question when the picture was changed (Yes writes it back), then the
     // neighbouring frame. True when the frame changed.
@@ -38,7 +43,7 @@ public:
     bool Next(PixelEditor& editor, PixEdOwner& owner);
 
     // Unsaved work: a changed picture or a changed set.
-    bool HasUnsavedWork(const PixelEditor& editor) const { return editor.modified || setModified; }
+    bool HasUnsavedWork(const PixelEditor& editor) const { return FrameChanged(editor) || setModified; }
     // Before the set is dropped (Exit, the close box, New, Open): true at
     // once when nothing is unsaved; otherwise "Save changes to the sprite
     // set?" with Yes (true when `save` succeeds), No (true) and Cancel
@@ -49,9 +54,10 @@ public:
     // the frame shown and its edits stay. Otherwise frame 0 is shown, the
     // name remembered and nothing is unsaved.
     bool Open(PixelEditor& editor, const char* name, std::string& error);
-    // Writes the current frame back, then the set to `name`. On success the
-    // name is remembered and nothing is unsaved; a failed write keeps the
-    // unsaved state (the old file stays as it was).
+    // Writes the picture back (whatever changed it), then the set to
+    // `name`. On success the name is remembered and nothing is unsaved; a
+    // failed write, or memory refused, keeps the unsaved state (the old
+    // file stays as it was).
     bool Save(PixelEditor& editor, const char* name, std::string& error);
     // "&New": the frame question when the picture was changed (Yes writes
     // it back, No drops it), then ConfirmDiscard for the set; unless that
@@ -59,6 +65,9 @@ public:
     // name. False when stopped.
     bool New(PixelEditor& editor, PixEdOwner& owner, const std::function<bool()>& save);
 
+    static constexpr const char* kNoMemoryText = "There is not enough memory for that. Nothing was changed.";
+
 private:
     bool MoveTo(int index, PixelEditor& editor, PixEdOwner& owner);
+    bool AskToSave(PixEdOwner& owner, const std::function<bool()>& save) const;
 };

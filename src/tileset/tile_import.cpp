@@ -31,6 +31,7 @@ struct Cutter {
         total = kept + cut;
         refusal = TileImportResult::TooManyTiles;
         if (total * TileBytes() > Vsp::kMaxBytes) return false;
+        refusal = TileImportResult::OutOfMemory;
         tiles.reset(new (std::nothrow) uint8_t[static_cast<size_t>(total * TileBytes())]);
         if (!tiles) return false;
         refusal = TileImportResult::NotPng;
@@ -81,8 +82,18 @@ TileImportResult TileImport::Import(int w, int h, bool padding, bool append, con
     // One band per row of cells, padding row included.
     if (!ReadPngBands(name, h + cutter.e, Cutter::TakeBand, &cutter)) return cutter.refusal;
 
-    // Start has checked the size, so the tileset takes the buffer.
-    if (!append) vsp->Create(w, h);
+    // Start has checked the size, so the tileset takes the buffer. A
+    // replaced tileset takes the new tile size and starts without strands
+    // or palette, as Vsp::Create would make it, but without a second
+    // buffer of blank tiles.
+    if (!append) {
+        if (int64_t(cutter.total) * w * h * 4 > Vsp::kMaxBytes) return TileImportResult::TooManyTiles;
+        vsp->tileWidth = w;
+        vsp->tileHeight = h;
+        vsp->bpp = 4;
+        for (VspAnim& a : vsp->anims) a = VspAnim();
+        std::memset(vsp->palette, 0, sizeof vsp->palette);
+    }
     if (!vsp->AdoptTiles(cutter.tiles.get(), static_cast<int>(cutter.total))) return TileImportResult::TooManyTiles;
     cutter.tiles.release();
     return TileImportResult::Imported;
@@ -96,6 +107,8 @@ const char* TileImport::Message(TileImportResult result) {
     case TileImportResult::NotTrueColour:
         return "Olm is an idjit and can't code the importer to work with\n8 bit images yet.";
     case TileImportResult::TooManyTiles: return "The tileset cannot hold that many more tiles.";
+    case TileImportResult::OutOfMemory:
+        return "There is not enough memory for these tiles. The tileset was not changed.";
     }
     return "";
 }

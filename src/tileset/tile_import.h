@@ -20,6 +20,7 @@ enum class TileImportResult {
     BadTileSize,    // replace mode: a side outside 1..kMaxImportSide
     NotTrueColour,  // the tileset holds palette indices
     TooManyTiles,   // the tileset would pass Vsp::kMaxBytes
+    OutOfMemory,    // memory for the new tiles was refused
 };
 
 class TileImport {
@@ -32,7 +33,8 @@ public:
 
     // Cuts the PNG file `name` into tiles of w x h and adds them to the
     // tileset: appended when `append`, else replacing it. The tiles go in
-    // with one growth of the tileset.
+    // with one growth of the tileset: at its worst the import holds the
+    // old tileset, the new one and one band of the sheet.
     TileImportResult Import(int w, int h, bool padding, bool append, const char* name);
 
     // The text shown to the user for a refusal (nothing for Imported).

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
+#include "core/log.h"
 #include "tileset/vsp.h"
 
 int TileSelLogic::TileWidth() const { return vsp ? std::max(vsp->tileWidth, 1) : 1; }
@@ -56,8 +58,9 @@ std::optional<int64_t> TileSelLogic::ScrollTarget(TileScroll action, int thumb) 
 
 bool TileSelLogic::ImagesStale() const {
     if (!vsp) return false;
-    return builtFor != vsp || builtGeneration != vsp->generation ||
-           tileImages.size() != static_cast<size_t>(std::max(vsp->TileCount(), 0));
+    if (builtFor != vsp || builtGeneration != vsp->generation) return true;
+    // Fewer images than tiles, when memory ran short, are what can be shown.
+    return imagesCut ? false : tileImages.size() != static_cast<size_t>(std::max(vsp->TileCount(), 0));
 }
 
 void TileSelLogic::RefreshTileImage(size_t i) {
@@ -102,16 +105,24 @@ bool TileSelLogic::LayOutGrid() {
     const int columns = Columns();
     if (gridColumns == columns) return true;
     gridColumns = 0;
-    gridPixels.clear();
+    std::vector<uint32_t>().swap(gridPixels);  // freed before the new grid is had
     const int64_t count = static_cast<int64_t>(tileImages.size());
     const int64_t gridRows = (count + columns - 1) / columns;
     const int64_t strips = (int64_t(columns) * TileWidth() + kSize - 1) / kSize;
     const int64_t height = gridRows * TileHeight();
     const int64_t bytes = strips * height * kSize * 4;
-    if (count == 0 || bytes > Image::kMaxBytes) return false;
+    if (count == 0 || bytes > Image::kMaxBytes || gridRefused == columns) return false;
     // Cells after the last tile and the strips' width past the last column
     // stay 0: black, as the window shows them.
-    gridPixels.assign(static_cast<size_t>(bytes / 4), 0u);
+    try {
+        gridPixels.assign(static_cast<size_t>(bytes / 4), 0u);
+    } catch (const std::bad_alloc&) {
+        // The tiles are drawn one by one instead, as for a grid too large.
+        Log("Tileset window: no memory for a %lld-byte tile grid; tiles are drawn one by one",
+            static_cast<long long>(bytes));
+        gridRefused = columns;
+        return false;
+    }
     gridColumns = columns;
     gridStrips = strips;
     gridHeight = height;
@@ -126,17 +137,34 @@ void TileSelLogic::RefreshTileImages(int index) {
         gridColumns = 0;
         return;
     }
-    if (!ImagesStale() && index >= 0 && index < vsp->TileCount()) {
-        RefreshTileImage(static_cast<size_t>(index));
+    if (!ImagesStale() && index >= 0 && static_cast<size_t>(index) < tileImages.size()) {
+        try {
+            RefreshTileImage(static_cast<size_t>(index));
+        } catch (const std::bad_alloc&) {
+            Log("Tileset window: no memory to redraw tile %d", index);
+        }
         return;
     }
     // The grid is laid out again when next drawn.
     gridPixels.clear();
     gridColumns = 0;
-    tileImages.resize(static_cast<size_t>(std::max(vsp->TileCount(), 0)));
-    for (size_t i = 0; i < tileImages.size(); ++i) RefreshTileImage(i);
+    gridRefused = 0;
+    imagesCut = false;
     builtFor = vsp;
     builtGeneration = vsp->generation;
+    const size_t count = static_cast<size_t>(std::max(vsp->TileCount(), 0));
+    // Drawing must not end the editor: with memory short the window shows
+    // the tiles whose images could be made (the rest stays black).
+    size_t made = 0;
+    try {
+        tileImages.resize(count);
+        for (; made < count; ++made) RefreshTileImage(made);
+    } catch (const std::bad_alloc&) {
+        tileImages.resize(std::min(made, tileImages.size()));
+        imagesCut = true;
+        Log("Tileset window: no memory for the images of %lld tiles; %lld are shown",
+            static_cast<long long>(count), static_cast<long long>(made));
+    }
 }
 
 void TileSelLogic::RenderBlock(BlockPainter& painter, const BlockRect& rect) {

@@ -76,7 +76,8 @@ public:
 
     // Composes the block `rect` of the client area into `painter`: black,
     // then every whole cell that shows a tile, drawn opaque. Stale images
-    // are rebuilt first.
+    // are rebuilt first. Never throws: memory refused for the images or
+    // the grid is logged, and what could be made is drawn.
     void RenderBlock(BlockPainter& painter, const BlockRect& rect);
 
 private:
@@ -97,4 +98,8 @@ private:
     int64_t gridHeight = 0;  // pixel rows of the grid
     uint32_t builtGeneration = 0;
     const Vsp* builtFor = nullptr;
+    // Memory ran short: the images hold only the first tiles, or the grid
+    // could not be laid out at this column count (0: it could).
+    bool imagesCut = false;
+    int gridRefused = 0;
 };

@@ -8,7 +8,9 @@
 // with what the change replaced; the others as their comments say. A
 // caller that cannot make the copy a record needs (memory) does not make
 // the change.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "tileset/vsp.h"
 
@@ -20,14 +22,14 @@ public:
     virtual bool RecordTilePixels(const Vsp& vsp, int index) = 0;
     // A blank tile was inserted at `index`.
     virtual void RecordTileInserted(int index) = 0;
-    // Tile `index` is about to be deleted: false as for RecordTilePixels.
-    virtual bool RecordTileDeleted(const Vsp& vsp, int index) = 0;
+    // Tile `index`, whose pixels were `pixels`, was deleted.
+    virtual void RecordTileDeleted(int index, std::vector<uint8_t> pixels) = 0;
     // The strands changed; `before` is what they were.
     virtual void RecordStrands(const VspAnim (&before)[Vsp::kAnimCount]) = 0;
     // The whole tileset changed (import, conversion); `before` is the
     // tileset it replaced.
     virtual void RecordTileset(std::unique_ptr<Vsp> before) = 0;
-    // Several records that make one step (insert and paste).
+    // Several records that make one step.
     virtual void BeginTilesetStep() = 0;
     virtual void EndTilesetStep() = 0;
 

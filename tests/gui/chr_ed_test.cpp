@@ -290,4 +290,156 @@ TEST_F(ChrEdTest, SaveThatFailsAtTheLastStepKeepsTheFolderAndTheWork) {
         EXPECT_EQ(entry.path().filename().string().find(".gltmp"), std::string::npos) << entry.path();
 }
 
+// Closing the import dialog without importing keeps the picture, unsaved
+// paint included; the exit then still asks about it.
+TEST_F(ChrEdTest, ImportClosedWithoutImportingKeepsThePaint) {
+    std::vector<uint32_t> seen;
+    Steps({PaintPixel(2, 2), Send(ID_CHRED_IMPORT),
+           [&](HWND) {
+               seen.push_back(editor.image.GetPixel(2, 2));
+               seen.push_back(editor.HasUnsavedWork(editor));
+           },
+           Exit, Exit});
+    driver.Then([](HWND dlg) { DialogDriver::Press(dlg, IDCANCEL); });
+    Answer(IDCANCEL);  // "Save changes?": stay
+    Answer(IDNO);  // and again, leaving
+    RunEditor();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{kBlack, 1}));
+    ASSERT_EQ(Texts().size(), 4u);
+    EXPECT_EQ(Texts()[2], "Save changes to the sprite set?");
+}
+
+COLORREF OnScreen(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return c;
+}
+
+// What the editor shows for the colours: the field, the sliders and the
+// readout, read from the window.
+struct ColourControls {
+    COLORREF cell17 = 0;  // field point (12, 12): palette cell 17 at 1 byte per pixel
+    COLORREF corner = 0;  // field point (0, 0)
+    bool slidersEnabled = false;
+    std::string brightness, readout;
+};
+
+ColourControls ReadColourControls(HWND w) {
+    ColourControls c;
+    c.cell17 = OnScreen(w, 512 + 12, 20 + 12);
+    c.corner = OnScreen(w, 512, 20);
+    c.slidersEnabled =
+        IsWindowEnabled(GetDlgItem(w, IDC_PIXED_BRIGHTNESS)) && IsWindowEnabled(GetDlgItem(w, IDC_PIXED_ALPHA));
+    c.brightness = ItemText(w, IDC_PIXED_BRIGHTNESSLABEL);
+    c.readout = ItemText(w, IDC_PIXED_READOUT);
+    return c;
+}
+
+// The colour field follows the picture's depth: an 8-bit set opened over
+// the fresh 32-bit one shows its palette (and a click on it picks the
+// index shown), and an import that turns the set to 32 bits brings the
+// gradient back.
+TEST_F(ChrEdTest, TheColourFieldFollowsThePicturesDepth) {
+    Chr eight;
+    eight.bpp = 1;
+    eight.frames = {Image(16, 16, 1)};
+    eight.frames[0].palette[17 * 3 + 1] = 63;  // entry 17 green
+    const std::string set = File("eight.chr");
+    ASSERT_TRUE(eight.Save(set.c_str()));
+    Image sheet(16, 16, 4);
+    sheet.Fill(0xFF00FFFFu);
+    const std::string png = File("sheet.png");
+    ASSERT_TRUE(sheet.SavePng(png.c_str()));
+
+    std::vector<ColourControls> seen;
+    auto look = [&](HWND w) { seen.push_back(ReadColourControls(w)); };
+    uint32_t painted = 0;
+    Steps({look, Send(ID_CHRED_OPEN), look,
+           [](HWND w) {
+               Mouse(w, WM_LBUTTONDOWN, 512 + 12, 20 + 12, MK_LBUTTON);
+               Mouse(w, WM_LBUTTONUP, 512 + 12, 20 + 12, 0);
+           },
+           PaintPixel(5, 5), [&](HWND w) {
+               painted = editor.image.GetPixel(5, 5);
+               look(w);
+           },
+           Send(ID_CHRED_IMPORT), look, Exit});
+    ChooseFile(set);
+    driver.Then([&](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_COUNT, "1");
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_PERROW, "1");
+        DialogDriver::SetCheck(dlg, IDC_IMPORTCHR_APPEND, true);
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_FILENAME, png.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    Answer(IDNO);  // the exit's "Save changes?"
+    RunEditor();
+    ASSERT_EQ(seen.size(), 4u);
+    // The fresh set: the gradient, red in its corner.
+    EXPECT_EQ(seen[0].corner, RGB(255, 0, 0));
+    EXPECT_TRUE(seen[0].slidersEnabled);
+    // Opened at 1 byte per pixel: the palette, no sliders.
+    EXPECT_EQ(seen[1].cell17, RGB(0, 252, 0));
+    EXPECT_EQ(seen[1].corner, RGB(0, 0, 0));
+    EXPECT_FALSE(seen[1].slidersEnabled);
+    EXPECT_EQ(seen[1].brightness, "");
+    EXPECT_EQ(seen[1].readout, "Index: 1  |  Index: 0");
+    // The green cell picked is index 17, which painting stores.
+    EXPECT_EQ(painted, 17u);
+    EXPECT_EQ(seen[2].readout, "Index: 17  |  Index: 0");
+    // The import made the set 32-bit: the gradient and sliders are back.
+    EXPECT_EQ(seen[3].corner, RGB(255, 0, 0));
+    EXPECT_TRUE(seen[3].slidersEnabled);
+    EXPECT_EQ(seen[3].brightness, "255");
+    EXPECT_EQ(seen[3].readout, "(0, 0, 0, 255)  |  (0, 0, 0, 255)");
+    EXPECT_EQ(chr.bpp, 4);
+}
+
+// A path longer than the 254 characters of an ordinary field.
+std::string LongFolder(const TempDir& dir) {
+    fs::path deep = fs::path(dir.path) / std::string(120, 'a') / std::string(120, 'b') / std::string(120, 'c');
+    fs::create_directories(deep);
+    return deep.make_preferred().string();
+}
+
+TEST_F(ChrEdTest, ImportReadsAWholeLongFileName) {
+    Image sheet(16, 16, 4);
+    sheet.Fill(0xFF00FFFFu);
+    const std::string png = LongFolder(dir) + "\\sheet.png";
+    ASSERT_GT(png.size(), 300u);
+    // Written under a short name first: saving renames through the ANSI
+    // functions, which Wine holds to MAX_PATH; reading takes the long name.
+    ASSERT_TRUE(sheet.SavePng(File("short.png").c_str()));
+    fs::copy_file(File("short.png"), png);
+    Steps({Send(ID_CHRED_IMPORT), Exit});
+    driver.Then([&](HWND dlg) {
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_WIDTH, "16");
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_HEIGHT, "16");
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_COUNT, "1");
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_PERROW, "1");
+        DialogDriver::SetText(dlg, IDC_IMPORTCHR_FILENAME, png.c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    // The exit's "Save changes?"; a refused import would show an "Import"
+    // message box here instead: it is closed and the dialog cancelled, so
+    // that the test ends either way.
+    driver.Then([](HWND box) {
+        char caption[64] = "";
+        GetWindowTextA(box, caption, sizeof caption);
+        if (std::string(caption) != "Import") {
+            DialogDriver::Press(box, IDNO);
+            return;
+        }
+        DialogDriver::Press(box, IDOK);
+        if (HWND dlg = GetWindow(box, GW_OWNER)) DialogDriver::Press(dlg, IDCANCEL);
+    });
+    RunEditor();
+    ASSERT_GE(Texts().size(), 3u);
+    EXPECT_EQ(Captions()[2], "CHRed") << Texts()[2];
+    EXPECT_EQ(Texts()[2], "Save changes to the sprite set?");
+    ASSERT_EQ(chr.FrameCount(), 1);
+    EXPECT_EQ(chr.frames[0].GetPixel(0, 0), 0xFF00FFFFu);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "image/png_io.h"
 #include "res/resource.h"
 #include "tileset/win/vsp_anim_dlg.h"
+#include "unit/allocation_limit.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -382,9 +383,12 @@ TEST_F(TileSelTest, ScrollingKeepsTheTopRowInRangeAndPicksFollow) {
 
 TEST_F(TileSelTest, ContextCommandsChangeTheTilesetAndBothViewsFollow) {
     OpenWith({kRed, kGreen, kBlue, kWhite});
-    // A paste with nothing copied changes nothing.
+    // A paste with nothing copied changes nothing, and says so.
+    Answer(IDOK);
     OnTile(0, ID_TILESEL_PASTE);
     EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen, kBlue, kWhite}));
+    ASSERT_EQ(driver.texts.size(), 1u);
+    EXPECT_EQ(driver.texts[0], "There is no copied tile to paste: copy a tile first. Nothing was pasted.");
 
     OnTile(1, ID_TILESEL_COPY);
     OnTile(3, ID_TILESEL_PASTE);
@@ -459,6 +463,45 @@ TEST_F(TileSelTest, TileCommandsAreUndoStepsInTheMapsTimeline) {
     PumpMessages();
     EXPECT_EQ(Colours(), (std::vector<uint32_t>{kGreen, 0, kGreen, kBlue, kGreen}));
     ExpectImagesMatch();
+}
+
+// Memory refused for the new tile: "Insert tile and Paste" pastes nothing
+// over the tile that is there, and every refused command says why.
+TEST_F(TileSelTest, RefusedTileCommandsSayWhyAndChangeNothing) {
+    OpenWith({kRed, kGreen, kBlue, kWhite});
+    OnTile(1, ID_TILESEL_COPY);
+    const size_t kFiveTiles = 5 * 16 * 16 * 4;
+    for (int id : {ID_TILESEL_INSERTPASTE, ID_TILESEL_INSERT}) {
+        ASSERT_TRUE(RightClick(CellOf(3)));
+        Answer(IDOK);
+        AllocationLimit limit(kFiveTiles);
+        SelCommand(id);
+        EXPECT_GT(AllocationLimit::Refused(), 0u);
+    }
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen, kBlue, kWhite}));
+    ExpectImagesMatch();
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_EQ(driver.texts[0], "There is not enough memory to insert a tile. Nothing was inserted or pasted.");
+    EXPECT_EQ(driver.texts[1], "There is not enough memory to insert a tile. Nothing was inserted.");
+    EXPECT_EQ(driver.captions[0], "Tileset");
+    EXPECT_EQ(WindowText(mw.hwnd), "Gridlark 2.7") << "nothing changed";
+
+    // Convert to 32bpp with the memory refused: told, still 8-bit.
+    mw.vsp.Release();
+    mw.vsp.bpp = 1;
+    mw.vsp.tileCount = 2;
+    mw.vsp.pixels = new uint8_t[512]();
+    mw.tileSel.RefreshTiles(-1);
+    Answer(IDOK);
+    {
+        AllocationLimit limit(2 * 16 * 16 * 4);
+        SelCommand(ID_VSP_CONVERT32);
+    }
+    EXPECT_EQ(mw.vsp.Bpp(), 1u);
+    ASSERT_EQ(driver.texts.size(), 3u);
+    // Either the conversion or the copy kept for undo is refused first.
+    EXPECT_NE(driver.texts[2].find("not enough memory"), std::string::npos) << driver.texts[2];
+    EXPECT_EQ(driver.captions[2], "Convert to 32bpp");
 }
 
 TEST_F(TileSelTest, TheTileEditorWritesBackTilesAndEveryOneIsRefreshed) {
@@ -634,6 +677,33 @@ TEST_F(TileSelTest, ImportRefusalsAreToldAndChangeNothing) {
     EXPECT_EQ(driver.captions[7], "Off with his head!");
     EXPECT_EQ(mw.vsp.TileCount(), 2);
     EXPECT_EQ(mw.vsp.Bpp(), 1u);
+}
+
+// The file name field and the import take a whole path, longer than
+// MAX_PATH.
+TEST_F(TileSelTest, ImportTakesAWholeLongFileName) {
+    OpenWith({kRed});
+    const fs::path deep = fs::path(dir.path) / std::string(120, 'a') / std::string(120, 'b') / std::string(120, 'c');
+    fs::create_directories(deep);
+    const std::string sheet = (deep / "sheet.png").make_preferred().string();
+    ASSERT_GT(sheet.size(), size_t(MAX_PATH));
+    std::vector<uint8_t> px(16 * 16 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) std::memcpy(&px[i], &kBlue, 4);
+    // Written under a short name first: saving renames through the ANSI
+    // functions, which Wine holds to MAX_PATH; reading takes the long name.
+    ASSERT_TRUE(WritePng(px.data(), 16, 16, File("short.png").c_str()));
+    fs::copy_file(File("short.png"), sheet);
+    std::string shown;
+    driver.Then([&](HWND dlg) {
+        DialogDriver::SetCheck(dlg, IDC_IMPORT_PADDING, false);
+        DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, sheet.c_str());
+        shown = DialogDriver::GetText(dlg, IDC_IMPORT_FILENAME);
+        DialogDriver::Press(dlg, IDOK);
+    });
+    SelCommand(ID_VSP_IMPORT);
+    EXPECT_EQ(shown.size(), sheet.size());
+    EXPECT_EQ(driver.texts.size(), 1u) << "no refusal";
+    EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kBlue}));
 }
 
 TEST_F(TileSelTest, StrandsAreEditedWithStepsAndCancel) {

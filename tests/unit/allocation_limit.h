@@ -5,6 +5,10 @@
 // as a real shortage would (std::bad_alloc, or null from the nothrow forms).
 // Only the requests that reach operator new are limited; malloc (libpng's,
 // zlib's) is not.
+//
+// AllocationPeak measures, over its life, the most bytes held through
+// operator new beyond what was held when it began: how much memory an
+// operation needs at its worst moment.
 #include <cstddef>
 
 class AllocationLimit {
@@ -20,4 +24,14 @@ public:
 
 private:
     size_t previous;
+};
+
+class AllocationPeak {
+public:
+    AllocationPeak();
+    // The highest number of bytes held above the start, so far.
+    size_t Growth() const;
+
+private:
+    size_t start;
 };

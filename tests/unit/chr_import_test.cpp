@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sprite/chr_import.h"
+#include "unit/allocation_limit.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -209,6 +210,84 @@ TEST(ChrImportTest, RefusalsLeaveTheSetAlone) {
         EXPECT_EQ(chr.bpp, 1);
         EXPECT_EQ(chr.frames[0].GetPixel(1, 1), 9u);
         EXPECT_EQ(chr.hotspotX, 7);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 1 x 1 frames from a sheet with more pixels than a set file may hold
+// frames: refused before anything is cut, the set as it was.
+TEST(ChrImportTest, RefusesASetLargerThanTheLoaderTakes) {
+    TempDir dir;
+    int side = 1;
+    while (int64_t(side) * side <= Chr::kMaxFrames) ++side;
+    const std::string sheet = MakeSheet(dir, side, side);
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "replace");
+        Chr chr;
+        chr.frameWidth = chr.frameHeight = 1;
+        chr.frames = {Image(1, 1, 4)};
+        chr.frames[0].SetPixel(0, 0, 0xFF00AA00u);
+        ChrImportRequest request;
+        request.count = request.perRow = 0xFFFFFFFFu;
+        request.width = request.height = 1;
+        request.append = append;
+        request.fileName = sheet;
+        std::string error;
+        EXPECT_FALSE(ImportChrFrames(chr, request, error));
+        EXPECT_EQ(error, "These frames would make the sprite set larger than a sprite set file can hold (" +
+                             std::to_string(Chr::kMaxFrames) + " frames, 1024 MiB of pixels). Nothing was imported.");
+        ASSERT_EQ(chr.FrameCount(), 1);
+        EXPECT_EQ(chr.frames[0].GetPixel(0, 0), 0xFF00AA00u);
+    }
+    // Just inside the limit, a set that is saved is opened again.
+    Chr chr;
+    ChrImportRequest request;
+    request.count = request.perRow = static_cast<uint32_t>(Chr::kMaxFrames);
+    request.width = request.height = 1;
+    request.fileName = sheet;
+    std::string error;
+    ASSERT_TRUE(ImportChrFrames(chr, request, error)) << error;
+    EXPECT_EQ(chr.FrameCount(), Chr::kMaxFrames);
+    const std::string saved = dir.File("most.chr");
+    ASSERT_TRUE(chr.Save(saved.c_str()));
+    Chr back;
+    EXPECT_TRUE(back.Load(saved.c_str()));
+    EXPECT_EQ(back.FrameCount(), Chr::kMaxFrames);
+}
+
+// Memory refused while cutting (here the frame list) is a message, and the
+// set, its depth included, stays as it was.
+TEST(ChrImportTest, RefusedMemoryLeavesTheSetAlone) {
+    TempDir dir;
+    const std::string sheet = MakeSheet(dir, 64, 64);
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "replace");
+        Chr chr;
+        chr.bpp = 1;
+        chr.frameWidth = chr.frameHeight = 1;
+        chr.frames = {Image(1, 1, 1)};
+        chr.frames[0].SetPixel(0, 0, 9);
+        ChrImportRequest request;
+        request.count = request.perRow = 4096;
+        request.width = request.height = 1;
+        request.append = append;
+        request.fileName = sheet;
+        std::string error;
+        bool ok = true;
+        {
+            AllocationLimit limit(4096 * sizeof(Image) / 2);
+            EXPECT_NO_THROW(ok = ImportChrFrames(chr, request, error));
+            EXPECT_GT(AllocationLimit::Refused(), 0u);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, "There is not enough memory to import these frames. Nothing was imported.");
+        ASSERT_EQ(chr.FrameCount(), 1);
+        EXPECT_EQ(chr.bpp, 1);
+        EXPECT_EQ(chr.frameWidth, 1);
+        EXPECT_EQ(chr.frames[0].GetPixel(0, 0), 9u);
     }
 }
 

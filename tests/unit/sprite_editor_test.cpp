@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,91 @@ TEST(SpriteEditorTest, NewAsksAboutTheFrameThenTheSet) {
     EXPECT_EQ(g.chr.frames[1].GetPixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(g.sprite.frameIndex, 1);
     EXPECT_TRUE(g.ed.modified);
+}
+
+// Not only paint: whatever changed the picture is what Save writes, and it
+// is asked about before the frame or the set is left.
+TEST(SpriteEditorTest, EveryCommandsChangeIsSavedAndAskedAbout) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&, const std::string& name)> before;  // then saved
+        std::function<void(PixelEditor&)> change;
+    };
+    auto none = [](Fixture&, const std::string&) {};
+    auto painted = [](Fixture& f, const std::string&) { f.Paint(0xFF0000FFu); };
+    auto paintedAndUndone = [](Fixture& f, const std::string&) {
+        f.Paint(0xFF0000FFu);
+        f.ed.Undo();
+    };
+    const Case cases[] = {
+        {"rotate", none, [](PixelEditor& ed) { ed.Rotate(); }},
+        {"mirror", none, [](PixelEditor& ed) { ed.Mirror(); }},
+        {"flip", none, [](PixelEditor& ed) { ed.Flip(); }},
+        {"clear", none, [](PixelEditor& ed) {
+             ed.rightColour = 0xFF00FF00u;
+             ed.Clear();
+         }},
+        {"noise", none, [](PixelEditor& ed) { ed.Noise(7); }},
+        {"undo", painted, [](PixelEditor& ed) { ed.Undo(); }},
+        {"redo", paintedAndUndone, [](PixelEditor& ed) { ed.Redo(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string name = dir.File("set.chr");
+        Fixture f(1);
+        f.chr.frames[1].SetPixel(1, 0, 0xFF123456u);  // so that every effect moves something
+        f.ed.Start(f.chr.frames[1]);
+        c.before(f, name);
+        std::string error;
+        ASSERT_TRUE(f.sprite.Save(f.ed, name.c_str(), error)) << error;
+        ASSERT_FALSE(f.sprite.HasUnsavedWork(f.ed));
+
+        c.change(f.ed);
+        const Image shown = f.ed.image;
+        ASSERT_FALSE(shown.Equals(f.chr.frames[1])) << "the command changed nothing";
+        EXPECT_TRUE(f.sprite.HasUnsavedWork(f.ed));
+        f.owner.replies = {Reply::Cancel};
+        EXPECT_FALSE(f.sprite.ConfirmDiscard(f.ed, f.owner, [] { return true; }));
+        f.owner.replies = {Reply::Yes};
+        ASSERT_TRUE(f.sprite.Next(f.ed, f.owner));
+        EXPECT_EQ(f.owner.asked, (std::vector<std::string>{kSaveQ, kFrameQ}));
+        EXPECT_TRUE(f.chr.frames[1].Equals(shown));
+
+        ASSERT_TRUE(f.sprite.Previous(f.ed, f.owner));
+        c.change(f.ed);  // once more, saved this time straight from the picture
+        const Image again = f.ed.image;
+        ASSERT_TRUE(f.sprite.Save(f.ed, name.c_str(), error)) << error;
+        Chr back;
+        ASSERT_TRUE(back.Load(name.c_str()));
+        EXPECT_TRUE(back.frames[1].Equals(again));
+        EXPECT_FALSE(f.sprite.HasUnsavedWork(f.ed));
+    }
+}
+
+// A frame dropped at New's frame question is not written by the save that
+// New then offers for the rest of the set.
+TEST(SpriteEditorTest, NewSavesTheSetWithoutTheDroppedFrame) {
+    TempDir dir;
+    const std::string name = dir.File("set.chr");
+    Fixture f(1);
+    f.sprite.setModified = true;  // say, new properties
+    f.Paint(0xFF0000FFu);
+    f.owner.replies = {Reply::No, Reply::Yes};
+    std::string error;
+    ASSERT_TRUE(f.sprite.New(f.ed, f.owner, [&] { return f.sprite.Save(f.ed, name.c_str(), error); })) << error;
+    Chr back;
+    ASSERT_TRUE(back.Load(name.c_str()));
+    EXPECT_EQ(back.frames[1].GetPixel(0, 0), 0xFF000002u);
+
+    // Cancel at the set question gives the picture back.
+    Fixture g(1);
+    g.sprite.setModified = true;
+    g.Paint(0xFF0000FFu);
+    g.owner.replies = {Reply::No, Reply::Cancel};
+    EXPECT_FALSE(g.sprite.New(g.ed, g.owner, [] { return true; }));
+    EXPECT_EQ(g.ed.image.GetPixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(g.chr.FrameCount(), 3);
 }
 
 TEST(SpriteEditorTest, WriteBackOutsideTheSetDoesNothing) {

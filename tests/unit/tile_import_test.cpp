@@ -8,6 +8,7 @@
 #include "image/png_io.h"
 #include "tileset/tile_import.h"
 #include "tileset/vsp.h"
+#include "unit/allocation_limit.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -181,6 +182,62 @@ TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
     EXPECT_EQ(import.Import(1, 1024, false, false, sheet.c_str()), TileImportResult::Imported);
     EXPECT_EQ(v.TileCount(), 100);
     EXPECT_EQ(v.tileHeight, 1024);
+}
+
+// A replacing import holds, besides the old tileset, only the new one and
+// one band of the sheet (no second buffer of blank tiles), and keeps the
+// tileset's strands, palette and depth out of the new one.
+TEST(TileImport, ReplacePeaksAtTheNewTilesetAndOneBand) {
+    TempDir dir;
+    const std::string sheet = WriteSheet(dir, "sheet.png", 128, 64);
+    Vsp v;
+    v.Create(1, 1);  // a small tileset, so the new one is what counts
+    v.anims[3].last = 9;
+    v.palette[5] = 40;
+    TileImport import;
+    import.vsp = &v;
+    const size_t newTiles = size_t(2 + 100) * 64 * 64 * 4;
+    const size_t band = size_t(128) * 4 * 64 + 128 * 4 + 1;
+    AllocationPeak peak;
+    ASSERT_EQ(import.Import(64, 64, false, false, sheet.c_str()), TileImportResult::Imported);
+    EXPECT_LE(peak.Growth(), newTiles + band + 16 * 1024);
+    ASSERT_EQ(v.TileCount(), 102);
+    EXPECT_EQ(v.tileWidth, 64);
+    EXPECT_EQ(v.tileHeight, 64);
+    EXPECT_EQ(v.Bpp(), 4u);
+    EXPECT_TRUE(TileFrom(v, 1, 64, 0));
+    EXPECT_TRUE(Blank(v, 101));
+    EXPECT_EQ(v.anims[3].last, 0);
+    EXPECT_EQ(v.palette[5], 0);
+}
+
+// Memory refused for the new tiles: said as such, the tileset unchanged.
+TEST(TileImport, RefusedMemoryIsToldAndChangesNothing) {
+    TempDir dir;
+    const std::string sheet = WriteSheet(dir, "sheet.png", 128, 64);
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "replace");
+        Vsp v;
+        v.Create(16, 16);
+        std::memset(v.TilePixels(2), 0x55, static_cast<size_t>(v.TileBytes()));
+        const Bytes before(v.pixels, v.pixels + static_cast<size_t>(v.TileCount()) * v.TileBytes());
+        const uint32_t generation = v.generation;
+        TileImport import;
+        import.vsp = &v;
+        TileImportResult result = TileImportResult::Imported;
+        {
+            AllocationLimit limit(size_t(100) * 16 * 16 * 4 + 1);
+            result = import.Import(16, 16, false, append, sheet.c_str());
+            EXPECT_GT(AllocationLimit::Refused(), 0u);
+        }
+        EXPECT_EQ(result, TileImportResult::OutOfMemory);
+        EXPECT_STREQ(TileImport::Message(result),
+                     "There is not enough memory for these tiles. The tileset was not changed.");
+        EXPECT_EQ(v.TileCount(), 100);
+        EXPECT_EQ(v.tileWidth, 16);
+        EXPECT_EQ(v.generation, generation);
+        EXPECT_EQ(Bytes(v.pixels, v.pixels + before.size()), before);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "image/block_painter.h"
 #include "tileset/tile_sel_logic.h"
 #include "tileset/vsp.h"
+#include "unit/allocation_limit.h"
 
 namespace {
 
@@ -232,6 +233,38 @@ TEST(TileSelLogic, ATilesetThatChangedUnderTheImagesIsNeverDrawnStale) {
     std::memset(w.vsp.TilePixels(2), 0x40, static_cast<size_t>(w.vsp.TileBytes()));
     w.sel.RefreshTileImages(2);
     EXPECT_EQ(w.Shown(17, 1), 0x40404040u);
+}
+
+// Memory refused while drawing never ends the editor: without room for the
+// laid-out grid the tiles are drawn one by one, and without room for the
+// tile images the cells stay black.
+TEST(TileSelLogic, DrawingWithMemoryRefusedShowsWhatFits) {
+    struct Case {
+        const char* what;
+        int side;
+        size_t limit;
+        bool tilesShown;
+    };
+    const Case cases[] = {
+        {"no grid", 16, 100000, true},   // the grid of 100 tiles needs 114688 bytes
+        {"no images", 64, 16000, false},  // a 64 x 64 image needs 16384
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w(256, 256);
+        FillTiles(w.vsp, c.side, c.side, Rainbow(100));
+        const int second = c.side + 1;  // a pixel of tile 1
+        uint32_t shown = 0, later = 0;
+        {
+            AllocationLimit limit(c.limit);
+            EXPECT_NO_THROW(shown = w.Shown(second, 1));
+            EXPECT_NO_THROW(later = w.Shown(second, 1));  // and again, with nothing left to retry
+            EXPECT_GT(AllocationLimit::Refused(), 0u);
+        }
+        const uint32_t colour = Rainbow(100)[1];
+        EXPECT_EQ(shown, c.tilesShown ? SwapRedBlue(colour) : 0u);
+        EXPECT_EQ(later, shown);
+    }
 }
 
 }  // namespace

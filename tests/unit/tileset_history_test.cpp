@@ -88,13 +88,15 @@ const Change kChanges[] = {
      }},
     {"delete",
      [](Vsp& v, EditHistory& h) {
-         ASSERT_TRUE(h.RecordTileDeleted(v, 1));
+         std::vector<uint8_t> pixels(v.TilePixels(1), v.TilePixels(1) + v.TileBytes());
          v.DeleteTile(1);
+         h.RecordTileDeleted(1, std::move(pixels));
      }},
     {"delete_last",
      [](Vsp& v, EditHistory& h) {
-         ASSERT_TRUE(h.RecordTileDeleted(v, 5));
+         std::vector<uint8_t> pixels(v.TilePixels(5), v.TilePixels(5) + v.TileBytes());
          v.DeleteTile(5);
+         h.RecordTileDeleted(5, std::move(pixels));
      }},
     {"paste",
      [](Vsp& v, EditHistory& h) {
@@ -104,10 +106,8 @@ const Change kChanges[] = {
     {"insert_and_paste",
      [](Vsp& v, EditHistory& h) {
          ASSERT_TRUE(v.InsertTiles(0, 1));
-         h.BeginTilesetStep();
-         h.RecordTileInserted(0);
          std::memset(v.TilePixels(0), 0x66, static_cast<size_t>(v.TileBytes()));
-         h.EndTilesetStep();
+         h.RecordTileInserted(0);
      }},
     {"strands",
      [](Vsp& v, EditHistory& h) {
@@ -148,8 +148,9 @@ TEST(TilesetHistoryTimeline, MapAndTilesetStepsUndoInTheOrderTheyWereMade) {
     h.AttachTileset(&vsp, &loaded, nullptr);
     std::vector<bool> visible;
     h.SetTile(map, 0, 0, 0, 5);
-    ASSERT_TRUE(h.RecordTileDeleted(vsp, 0));
+    std::vector<uint8_t> pixels(vsp.TilePixels(0), vsp.TilePixels(0) + vsp.TileBytes());
     vsp.DeleteTile(0);
+    h.RecordTileDeleted(0, std::move(pixels));
     h.SetTile(map, 1, 0, 0, 6);
     ASSERT_TRUE(h.Undo(map, visible));
     EXPECT_FALSE(h.TilesetTouched());

@@ -33,8 +33,8 @@ void PixEd::Run(HINSTANCE instance_, HWND owner, const Image& picture) {
     Start(picture);
     tileSurface = std::make_unique<DibSurface>();
     pickerSurface = std::make_unique<DibSurface>();
-    FillPicker();
-    tileSurface->LoadImage(image);
+    shownDepth = 0;
+    RefreshSurface();
     DoModal(instance, owner, kTemplate);
     tileSurface.reset();
     pickerSurface.reset();
@@ -77,7 +77,7 @@ bool PixEd::StartWindow(HWND window, int menuId) {
         SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 255, 1, 255, 0};
         SetScrollInfo(GetDlgItem(window, bar), SB_CTL, &info, TRUE);
     }
-    SetDlgItemTextA(window, IDC_PIXED_READOUT, Readout().c_str());
+    ShowDepth();
     return true;
 }
 
@@ -188,6 +188,19 @@ void PixEd::FillPicker() {
 
 void PixEd::RefreshSurface() {
     if (tileSurface) tileSurface->LoadImage(image);
+    if (image.bpp != shownDepth) ShowDepth();
+}
+
+void PixEd::ShowDepth() {
+    // What the field shows is what a click on it picks: palette cells at
+    // 1 byte per pixel, the gradient at 4.
+    shownDepth = image.bpp;
+    FillPicker();
+    if (!hwnd) return;
+    for (int bar : {IDC_PIXED_BRIGHTNESS, IDC_PIXED_ALPHA}) EnableWindow(GetDlgItem(hwnd, bar), !Paletted());
+    ShowBrightness();
+    ShowAlpha();
+    SetDlgItemTextA(hwnd, IDC_PIXED_READOUT, Readout().c_str());
 }
 
 void PixEd::Redraw() {

@@ -43,8 +43,13 @@ public:
     // owner; returns when the editor has closed.
     void Run(HINSTANCE instance, HWND owner, const Image& picture);
 
-    // Recreates the picture's surface after a change other than a paint step.
+    // Recreates the picture's surface after a change other than a paint
+    // step; a picture of another depth than the one shown also rebuilds
+    // the colour field, the sliders and the readout (ShowDepth).
     void RefreshSurface();
+    // The colour field, the sliders (usable only at 4 bytes per pixel) and
+    // the readout for the picture's depth.
+    void ShowDepth();
     // Recomputes the colour field (after a slider moved).
     void FillPicker();
     // Draws the colour field, canvas and preview and sets the colour readout.
@@ -70,4 +75,6 @@ private:
     void ShowSlider(int barId, int labelId, int value);
     void OnScroll(WPARAM wParam, LPARAM lParam);
     void OnMouseMessage(WPARAM wParam, LPARAM lParam);
+    // The depth the colour field and sliders were last built for.
+    uint32_t shownDepth = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <new>
+
 #include "core/win/file_dialog.h"
 #include "res/resource.h"
 #include "sprite/win/chr_prop_dlg.h"
@@ -29,11 +31,21 @@ bool CHRed::InitDialog(HWND window) {
 }
 
 int CHRed::DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLOSE) {
-        if (ConfirmDiscard(*this, *this, [this] { return Save(); })) EndDialog(window, 0);
+    // Every command copies pictures or frames; memory refused for one of
+    // them is told, and the editor goes on with what it holds.
+    try {
+        if (message == WM_CLOSE) {
+            if (ConfirmDiscard(*this, *this, [this] { return Save(); })) EndDialog(window, 0);
+            return 0;
+        }
+        return PixEd::DlgProc(window, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        leftDown = rightDown = prevLeft = prevRight = false;
+        RefreshSurface();
+        Invalidate();
+        Tell(kNoMemoryText);
         return 0;
     }
-    return PixEd::DlgProc(window, message, wParam, lParam);
 }
 
 void CHRed::Commit() { WriteBack(*this); }
@@ -69,12 +81,11 @@ int CHRed::OnCommand(HWND window, WPARAM wParam) {
     }
     case ID_CHRED_IMPORT: {
         ImportCHRDlg dlg;
-        if (dlg.Run(instance, window, *chr)) setModified = true;
-        // The frame shown comes from the set again; unsaved edits of it
-        // stay marked.
-        const bool keep = modified;
+        // Nothing imported: the picture and its unsaved paint stay.
+        if (!dlg.Run(instance, window, *chr)) break;
+        setModified = true;
+        // The frame shown comes from the changed set.
         ShowFrame(*this);
-        modified = keep;
         ShowCurrentFrame();
         break;
     }

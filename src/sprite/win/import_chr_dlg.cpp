@@ -12,7 +12,11 @@ bool ImportCHRDlg::Run(HINSTANCE instance, HWND owner, Chr& chr_) {
     return imported;
 }
 
-bool ImportCHRDlg::InitDialog(HWND) { return false; }
+bool ImportCHRDlg::InitDialog(HWND dialog) {
+    // The file name field takes a whole path, as every file name does.
+    LimitEdits(dialog);
+    return false;
+}
 
 bool ImportCHRDlg::Import(Chr& chr, const ChrImportRequest& request, std::string& error) {
     return ImportChrFrames(chr, request, error);
@@ -38,7 +42,7 @@ int ImportCHRDlg::DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         request.perRow = number(IDC_IMPORTCHR_PERROW);
         request.padding = IsChecked(dialog, IDC_IMPORTCHR_PADDING);
         request.append = IsChecked(dialog, IDC_IMPORTCHR_APPEND);
-        request.fileName = GetItemText(dialog, IDC_IMPORTCHR_FILENAME).text;
+        request.fileName = GetItemFullText(dialog, IDC_IMPORTCHR_FILENAME).text;
         std::string error;
         if (!Import(*chr, request, error)) {
             MessageBoxA(dialog, error.c_str(), "Import", MB_OK | MB_ICONEXCLAMATION);

@@ -14,7 +14,7 @@ public:
     // Runs the dialog on `chr`, owned by `owner`; true when frames were cut.
     bool Run(HINSTANCE instance, HWND owner, Chr& chr);
     int DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Sets nothing: every field starts empty.
+    // Every field starts empty; each takes up to 1023 characters (a path).
     bool InitDialog(HWND dialog) override;
 
     // The cut (ImportChrFrames).

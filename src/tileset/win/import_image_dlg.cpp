@@ -8,9 +8,9 @@
 
 namespace {
 
-// File names are full paths from the file dialog: longer than the other
-// fields' 254 characters.
-constexpr int kFileNameMax = MAX_PATH;
+// File names are full paths, up to 1023 characters as everywhere else:
+// longer than MAX_PATH and than the other fields' 254 characters.
+constexpr int kFileNameMax = FixedString::kCapacity;
 
 }  // namespace
 

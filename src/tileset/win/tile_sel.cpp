@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/fixed_string.h"
@@ -12,6 +13,7 @@
 #include "core/log.h"
 #include "core/win/file_dialog.h"
 #include "res/resource.h"
+#include "tileset/tile_commands.h"
 #include "tileset/tile_sheet.h"
 #include "tileset/win/import_image_dlg.h"
 #include "tileset/win/tile_ed.h"
@@ -141,13 +143,6 @@ void TileSel::TellNoMemoryForUndo(const char* caption) {
          MB_OK | MB_ICONEXCLAMATION);
 }
 
-void TileSel::TellInsertRefused(const char* caption) {
-    Tell(FormatText("No tile was inserted: the tileset holds %d tiles, and another would pass the %d MB a tileset "
-                    "may take, or there is not enough memory. Nothing was changed.",
-                    vsp->TileCount(), static_cast<int>(Vsp::kMaxBytes >> 20)),
-         caption, MB_OK | MB_ICONEXCLAMATION);
-}
-
 bool TileSel::ExportPng(const char* name) { return vsp && ExportTileSheet(*vsp, name); }
 
 bool TileSel::SaveAs() { return AskAndSave(false); }
@@ -266,17 +261,16 @@ void TileSel::OnCommand(int id) {
             return;
         }
         {
+            // The displayed colours stay as they were, but the tileset saved
+            // with the map changed.
             std::unique_ptr<Vsp> before = KeepForUndo("Convert to 32bpp");
             if (recorder && !before) return;
-            if (!vsp->ConvertTo32()) {
-                Tell("The tileset could not be converted: it would be too large, or there is not enough memory.",
-                     "Convert to 32bpp", MB_OK | MB_ICONEXCLAMATION);
+            if (std::string why; !TileCommands::ConvertTo32(*vsp, why)) {
+                Tell(why.c_str(), "Convert to 32bpp", MB_OK | MB_ICONEXCLAMATION);
                 return;
             }
             if (recorder) recorder->RecordTileset(std::move(before));
         }
-        // The displayed colours stay as they were, but the tileset saved
-        // with the map changed.
         RefreshTiles(-1);
         return;
     }
@@ -284,31 +278,30 @@ void TileSel::OnCommand(int id) {
     // The tile commands come from the context menu, opened over a tile.
     const int t = HitTest(lastClickX, lastClickY);
     if (t < 0) return;
+    std::string why;
     switch (id) {
     case ID_TILESEL_INSERT:
-        if (!vsp->InsertTiles(t, 1)) {
-            TellInsertRefused("Insert tile");
-            return;
-        }
+        if (!TileCommands::Insert(*vsp, t, why)) break;
         if (recorder) recorder->RecordTileInserted(t);
         RefreshTiles(-1);
         break;
-    case ID_TILESEL_DELETE:
-        if (recorder && !recorder->RecordTileDeleted(*vsp, t)) {
-            TellNoMemoryForUndo("Delete this tile");
-            return;
-        }
-        vsp->DeleteTile(t);
+    case ID_TILESEL_DELETE: {
+        // The deleted tile's pixels, for undo, before they are gone.
+        const uint8_t* tile = vsp->TilePixels(t);
+        std::vector<uint8_t> pixels(tile, tile + vsp->TileBytes());
+        if (!TileCommands::Delete(*vsp, t, why)) break;
+        if (recorder) recorder->RecordTileDeleted(t, std::move(pixels));
         RefreshTiles(-1);
         break;
-    case ID_TILESEL_COPY: vsp->CopyTile(tileClip, t); return;
+    }
+    case ID_TILESEL_COPY:
+        if (!TileCommands::Copy(*vsp, tileClip, t, why)) break;
+        return;
     case ID_TILESEL_PASTE:
     case ID_TILESEL_PASTEKEYED: {
-        // An empty clip, or one of another size, pastes nothing.
         const uint8_t* tile = vsp->TilePixels(t);
         const std::vector<uint8_t> before(tile, tile + vsp->TileBytes());
-        if (id == ID_TILESEL_PASTE) vsp->PasteTile(tileClip, t);
-        else vsp->PasteTileKeyed(tileClip, t);
+        if (!TileCommands::Paste(*vsp, tileClip, t, id == ID_TILESEL_PASTEKEYED, why)) break;
         const bool changed = std::memcmp(before.data(), vsp->TilePixels(t), before.size()) != 0;
         if (changed && recorder) {
             // The record copies the tile as it is: let it see the tile from
@@ -325,15 +318,9 @@ void TileSel::OnCommand(int id) {
         break;
     }
     case ID_TILESEL_INSERTPASTE:
-        // One step: the insert and the paste are undone together.
-        if (!vsp->InsertTiles(t, 1)) {
-            TellInsertRefused("Insert tile and Paste");
-            return;
-        }
-        if (recorder) recorder->BeginTilesetStep();
+        // One step: undoing the insert takes the pasted pixels with it.
+        if (!TileCommands::InsertAndPaste(*vsp, tileClip, t, why)) break;
         if (recorder) recorder->RecordTileInserted(t);
-        vsp->PasteTile(tileClip, t);
-        if (recorder) recorder->EndTilesetStep();
         RefreshTiles(-1);
         break;
     case ID_TILESEL_EDIT: {
@@ -349,6 +336,11 @@ void TileSel::OnCommand(int id) {
         break;
     }
     default: return;
+    }
+    // A refused command changed nothing; the user learns why.
+    if (!why.empty()) {
+        Tell(why.c_str(), "Tileset", MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
     // The tile count may have changed: the scroll range follows.
     ScrollBy(0);

@@ -90,5 +90,4 @@ private:
     // none without a recorder, or (told) when memory is short.
     std::unique_ptr<Vsp> KeepForUndo(const char* caption);
     void TellNoMemoryForUndo(const char* caption);
-    void TellInsertRefused(const char* caption);
 };
