@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,15 +45,37 @@ BOOL WINAPI Interrupted(DWORD) {
     return FALSE;  // and let the default handler end the process
 }
 
+// The name for the wide functions, which take names longer than MAX_PATH
+// (the ANSI ones do not).
+std::wstring WideName(const char* name) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(n - 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), n);
+    if (wide.size() < MAX_PATH) return wide;
+    // The "\\?\" form is taken literally: make the name whole first.
+    const DWORD full = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (full == 0) return wide;
+    std::wstring whole(full, L'\0');
+    whole.resize(GetFullPathNameW(wide.c_str(), full, whole.data(), nullptr));
+    const bool onDrive = whole.size() > 2 && whole[1] == L':' && whole[2] == L'\\';
+    return onDrive ? L"\\\\?\\" + whole : wide;
+}
+
 }  // namespace
 
 FILE* OpenRegularFile(const char* name, bool binary, FixedString& why) {
-    const DWORD attributes = GetFileAttributesA(name);
+    const std::wstring wide = WideName(name);
+    if (wide.empty()) {
+        why = "the file name cannot be read";
+        return nullptr;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         why = "is a folder, not a file";
         return nullptr;
     }
-    HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         why = SystemText(GetLastError());
