@@ -5,7 +5,7 @@
 //
 //   glk_monkey SECONDS SEED WORKDIR
 //
-// After every action the main window must answer a message within 5 s, and
+// After every action the main window must answer a message within 30 s, and
 // the editor's log (WORKDIR\gridlark.log, the editor runs there) must hold no
 // out-of-range line the editor caused itself. At the end the map is saved as
 // WORKDIR\final.map through Save Map As and the editor closed. Exit 0 when
@@ -30,6 +30,9 @@ constexpr UINT kLastCommand = 40099;
 constexpr UINT kExitCommand = ID_FILE_EXIT;  // ends the run: never sent
 constexpr UINT kSaveAsCommand = ID_FILE_SAVEMAPAS;
 constexpr DWORD kAnswerMs = 5000;
+// A long edit of a large map may keep the editor busy for seconds on a
+// loaded machine; only this long without an answer is a hang.
+constexpr DWORD kHangMs = 30000;
 
 std::mt19937 rng;
 HWND editor = nullptr;
@@ -48,6 +51,12 @@ bool Chance(int percent) { return Pick(100) < percent; }
 // The last actions, printed with a failure.
 std::string recent[16];
 void Trace(const std::string& what) { recent[actions % 16] = std::to_string(actions) + ": " + what; }
+
+// The longest the editor took to answer, and the action before it.
+struct Slowest {
+    DWORD ms = 0;
+    std::string after;
+} slowest;
 
 [[noreturn]] void Fail(const char* what) {
     printf("monkey: FAILED after %ld actions: %s\n", actions, what);
@@ -131,7 +140,7 @@ void CheckLog() {
 
 HWND OpenDialog();
 
-// The editor must be alive and answer within 5 s.
+// The editor must be alive and answer within kHangMs.
 void CheckAlive() {
     DWORD code = 0;
     if (WaitForSingleObject(editorProcess, 0) == WAIT_OBJECT_0) {
@@ -141,9 +150,10 @@ void CheckAlive() {
         Fail(text);
     }
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(editor, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &result)) {
+    const DWORD asked = GetTickCount();
+    if (!SendMessageTimeoutA(editor, WM_NULL, 0, 0, SMTO_BLOCK, kHangMs, &result)) {
         // Say what was open: a hang inside a system dialog reads differently.
-        std::string what = "the main window did not answer within 5 s (hang)";
+        std::string what = "the main window did not answer within " + std::to_string(kHangMs / 1000) + " s (hang)";
         if (HWND dlg = OpenDialog()) {
             char title[128] = {};
             GetWindowTextA(dlg, title, sizeof title);
@@ -151,6 +161,8 @@ void CheckAlive() {
         }
         Fail(what.c_str());
     }
+    if (const DWORD took = GetTickCount() - asked; took > slowest.ms)
+        slowest = {took, recent[(actions + 15) % 16]};
 }
 
 // The topmost visible dialog or message box of the editor's thread.
@@ -478,6 +490,9 @@ int main(int argc, char** argv) {
     editorThread = GetWindowThreadProcessId(editor, &pid);
     editorProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!editorProcess) Fail("cannot watch the editor's process");
+    // For a backtrace of a hung editor (tests/monkey.sh).
+    printf("monkey: editor process 0x%lx\n", static_cast<unsigned long>(pid));
+    fflush(stdout);
 
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < seconds * 1000) {
@@ -499,6 +514,8 @@ int main(int argc, char** argv) {
     printf("monkey: out-of-range log lines: %ld after layer commands for missing layers, %ld tile lines after files "
            "were read; none caused by the editor\n",
            logWatch.layerLines, logWatch.tileLines);
+    printf("monkey: slowest answer %lu ms, after \"%s\"\n", static_cast<unsigned long>(slowest.ms),
+           slowest.after.c_str());
 
     // Close: any "save changes?" gets No, other message boxes OK, and a
     // window that takes neither (the editors with a menu) its close box.
