@@ -2,8 +2,10 @@
 # Undo across the tileset and the map dialogs with real input: a tile
 # deleted in the tileset window comes back with Ctrl+Z; after a Map
 # Properties change and Load VSP, Ctrl+Z brings back the first tileset and
-# its name together. The map is then saved with Ctrl+S and the saved map
-# and both tilesets are read back.
+# its name together; shrinking and growing the map in one visit to Map
+# Properties is one step that Ctrl+Z takes back whole. The map is saved
+# with Ctrl+S after each part, and the saved map and both tilesets are read
+# back.
 #
 #   bash tests/e2e/undo_tileset_and_dialogs.sh <absolute build/win64 dir>
 # DISPLAY must name a running X display; WINEPREFIX is set by wine-env.
@@ -110,6 +112,40 @@ if cmp -s "$work/other.orig" "$work/maps/other.vsp"; then
 else
   echo "FAIL: other.vsp was written"; fail=1
 fi
+
+# Map Properties: Resize to 20 x 15 (Yes to "Careful!"), back to 40 x 30,
+# then OK. The visit is one step that marks the map changed: saved, the
+# map has lost its blue cell at (30, 20); Ctrl+Z gives every cell back.
+# (Tabbing into an edit selects its text, so typing replaces it.)
+focus_editor "$T0"
+xdotool key alt+e
+sleep 0.5
+xdotool key m
+wait_window "Map Properties"
+xdotool key Tab Tab Tab
+xdotool type 20
+xdotool key Tab
+xdotool type 15
+xdotool key Tab space
+wait_window "Careful!"
+xdotool key y
+wait_window "Map Properties"
+xdotool key shift+Tab shift+Tab
+xdotool type 40
+xdotool key Tab
+xdotool type 30
+xdotool key Tab space
+xdotool key Tab space
+blue_cells() { echo "$map_info" | sed -n '/^tiles of layer 1:/,/^obstruction:/p' | grep -o ' 3' | wc -l; }
+save_and_read
+check "map size after shrinking and growing" "$(echo "$map_info" | sed -n 's/^size: //p')" "40 x 30 tiles, 1 layer"
+check "blue cells after shrinking and growing" "$(blue_cells)" 0
+focus_editor "$T0"
+xdotool key ctrl+z
+save_and_read
+check "blue cells after Ctrl+Z" "$(blue_cells)" 1
+row=$(echo "$map_info" | sed -n '/^tiles of layer 1:/,/^obstruction:/p' | sed -n "22p" | tr -s ' ')
+check "the blue cell is at (30, 20)" "$(echo "$row" | cut -d' ' -f32)" 3
 
 close_editor "Gridlark 2.7 - [level.map]"
 check "exit code" "$rc" 0
