@@ -789,6 +789,33 @@ TEST_F(MainWindowTest, CloseWhileTheSpriteEditorIsOpenIsRefused) {
     EXPECT_TRUE(QuitPosted());
 }
 
+// Windows hands posted messages even to a disabled window. A command or a
+// click posted to the main window while one of its modal windows runs (here
+// Map Properties) does nothing: it would edit the map under that window.
+TEST_F(MainWindowTest, InputPostedWhileAModalWindowRunsDoesNothing) {
+    view->leftTile = 1;
+    mw.map.SetTile(0, 0, 0, 0);
+    driver.Then([&](HWND dlg) {
+        PostMessageA(mw.hwnd, WM_COMMAND, ID_EDIT_ADDLAYER, 0);
+        PostMessageA(view->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageA(view->window, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);  // after them
+    });
+    Command(ID_EDIT_MAPPROPERTIES);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_EQ(driver.captions, (std::deque<std::string>{"Map Properties"})) << "no reminder of a new layer";
+    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(mw.map.GetTile(0, 0, 0), 0u);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7") << "nothing changed";
+
+    // Once it has closed, the same input edits.
+    PostMessageA(view->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageA(view->window, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_EQ(mw.map.GetTile(0, 0, 0), 1u);
+}
+
 TEST_F(MainWindowTest, UndoAndRedoWithTheKeysAndTheMenu) {
     WriteLevel(1);
     ChooseFile(Maps("level.map"));

@@ -119,7 +119,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_COMMAND:
-        OnCommand(LOWORD(wParam));
+        // While a modal window of the editor disables this one, no menu,
+        // key or button can send a command; one posted from outside would
+        // run inside that window's loop, under the edit it is making.
+        if (IsWindowEnabled(hwnd)) OnCommand(LOWORD(wParam));
         return 0;
     case WM_INITMENU:
         UpdateMenu(reinterpret_cast<HMENU>(wParam));

@@ -116,6 +116,13 @@ LRESULT MapView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const int zoom = std::max(state.zoom, 1);
     const int x = LOWORD(lParam) / zoom, y = HIWORD(lParam) / zoom;
     const unsigned buttons = static_cast<unsigned>(wParam);
+    // While a modal window of the editor disables the main window, the view
+    // takes no clicks or strokes (posted ones would edit the map under that
+    // window's feet); a release still ends a stroke.
+    const bool modalOpen = !IsWindowEnabled(GetAncestor(window, GA_ROOT));
+    if (modalOpen && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                      message == WM_MBUTTONDOWN))
+        return 0;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
