@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/file_names.h"
 #include "core/file.h"
 #include "core/format_text.h"
 #include "core/map.h"
@@ -566,9 +567,15 @@ void WalkLegacyMap(Walker& w, MapFacts& m) {
 void CheckMapContents(Walker& w, const MapFacts& m, const std::string& fileName) {
     int tileW = 16, tileH = 16;
     if (!m.tiles.empty()) {
-        std::filesystem::path vspPath = std::filesystem::path(fileName).parent_path() / m.vspName;
+        FixedString found;
+        const bool allowed = TilesetPathFor(fileName.c_str(), m.vspName.c_str(), found);
+        const std::filesystem::path vspPath = HostPath(found.text).text;
         Vsp vsp;
-        if (m.vspName.empty() || !std::filesystem::is_regular_file(vspPath) || !vsp.Load(vspPath.string().c_str())) {
+        if (!allowed && !m.vspName.empty()) {
+            w.Warning(-1, Format("the tileset name \"%s\" does not name a file next to the map (the editor will not "
+                                 "open it): tile indices not checked",
+                                 m.vspName.c_str()));
+        } else if (!allowed || !std::filesystem::is_regular_file(vspPath) || !vsp.Load(vspPath.string().c_str())) {
             w.Warning(-1, Format("the tileset \"%s\" is not next to the map or cannot be read: tile indices not checked",
                                  m.vspName.c_str()));
         } else {

@@ -83,6 +83,15 @@ bool TilesetPathFor(const char* mapPath, const char* vspName, FixedString& out) 
     return true;
 }
 
+FixedString HostPath(const char* path) {
+    FixedString out(path ? path : "");
+#ifndef _WIN32
+    for (char* p = out.text; *p; ++p)
+        if (*p == '\\') *p = '/';
+#endif
+    return out;
+}
+
 FixedString TilesetNameFor(const char* mapPath) {
     FixedString name(BareName(mapPath));
     const char* dot = std::strrchr(name.text, '.');

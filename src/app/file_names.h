@@ -19,6 +19,9 @@ bool TilesetNameAllowed(const char* name);
 // The tileset file of the map at `mapPath`: its folder plus `vspName`.
 // False (out emptied) when the name is not allowed.
 bool TilesetPathFor(const char* mapPath, const char* vspName, FixedString& out);
+// A path as this system's file functions take it: on Windows as it is,
+// elsewhere with '\' turned to '/' (names stored by the Windows editor).
+FixedString HostPath(const char* path);
 
 // The tileset name that goes with the map at `mapPath`: its bare name with
 // the extension (from the last '.') replaced by ".vsp", so "b.map" gives

@@ -323,5 +323,42 @@ TEST_F(CliSafetyTest, RenderRefusesAPictureLargerThanTheMap) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+// A map is outside input: every command finds the tileset it names next to
+// it by the editor's rule. A name that leads elsewhere (though a file is
+// there) is refused by render and export-tmx, and check says so; it is
+// never read.
+TEST_F(CliSafetyTest, EveryCommandFindsTheTilesetByTheEditorsRule) {
+    fs::create_directories(dir.File("maps/art"));
+    fs::copy_file(dir.File("t.vsp"), dir.File("maps/t.vsp"));
+    fs::copy_file(dir.File("t.vsp"), dir.File("maps/art/t.vsp"));
+    const std::string outside = dir.File("t.vsp");
+    const struct {
+        std::string name;
+        bool allowed;
+    } cases[] = {{"t.vsp", true},       {"art\\t.vsp", true}, {"art/t.vsp", true}, {"..\\t.vsp", false},
+                 {"../t.vsp", false},   {outside, false},     {"C:\\t.vsp", false}, {"NUL", false}};
+    const std::string refusal = "does not name a file next to the map";
+    for (const auto& c : cases) {
+        Map m;
+        ASSERT_TRUE(m.Load(dir.File("b.map").c_str()));
+        m.SetVspName(c.name.c_str());
+        ASSERT_TRUE(m.Save(dir.File("maps/m.map").c_str()));
+        for (const std::string command : {"render", "export-tmx"}) {
+            const std::string out = command == "render" ? "o.png" : "o.tmx";
+            const CliRun r = Cli(command + " " + Q("maps/m.map") + " " + Q(out));
+            if (c.allowed) {
+                EXPECT_EQ(r.code, 0) << command << " " << c.name << ": " << r.err;
+            } else {
+                EXPECT_EQ(r.code, 1) << command << " " << c.name;
+                EXPECT_NE(r.err.find(refusal), std::string::npos) << command << " " << c.name << ": " << r.err;
+                EXPECT_FALSE(fs::exists(dir.File(out))) << command << " " << c.name;
+            }
+            for (const char* made : {"o.png", "o.tmx", "o.tsx", "o.png"}) fs::remove(dir.File(made));
+        }
+        const CliRun r = Cli("check " + Q("maps/m.map"));
+        EXPECT_EQ(r.out.find(refusal) != std::string::npos, !c.allowed) << c.name << ": " << r.out;
+    }
+}
+
 }  // namespace
 #endif

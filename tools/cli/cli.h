@@ -60,9 +60,10 @@ extern const Kind kPngKind;  // png_commands.cpp
 int RunExportPng(int argc, char** argv);  // vsp_commands.cpp
 // `convert --v2 IN OUT` of a tileset: the old format, version 3 or 5.
 int ConvertVspV2(const std::string& in, const std::string& out);
-// The tileset a map names, looked for next to the map file (the editor
-// opens it from the folder the map was chosen in). render_command.cpp.
-std::string TilesetBesideMap(const std::string& mapFile, const char* vspName);
+// The tileset a map names, next to the map file by the editor's rule
+// (TilesetPathFor): false, with the reason in `why`, when the name would
+// lead out of the map's folder or is no file name. render_command.cpp.
+bool TilesetBesideMap(const std::string& mapFile, const char* vspName, std::string& path, std::string& why);
 // gridlark-cli export-tmx and import-tmx (tmx_export.cpp, tmx_import.cpp).
 int RunExportTmx(int argc, char** argv);
 int RunImportTmx(int argc, char** argv);

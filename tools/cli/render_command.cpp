@@ -12,6 +12,7 @@
 
 #include <cxxopts.hpp>
 
+#include "app/file_names.h"
 #include "cli.h"
 #include "core/file.h"
 #include "core/map.h"
@@ -91,16 +92,16 @@ int64_t CountTilesPastTheTileset(const Map& map, int tileCount) {
 
 }  // namespace
 
-// The tileset a map names, looked for next to the map file (the editor
-// opens it from the folder the map was chosen in).
-std::string TilesetBesideMap(const std::string& mapFile, const char* vspName) {
-    std::string name = vspName;
-#ifndef _WIN32
-    std::replace(name.begin(), name.end(), '\\', '/');  // names stored by the Windows editor
-#endif
-    const std::filesystem::path path(name);
-    if (path.is_absolute()) return name;
-    return (std::filesystem::path(mapFile).parent_path() / path).string();
+bool TilesetBesideMap(const std::string& mapFile, const char* vspName, std::string& path, std::string& why) {
+    FixedString found;
+    if (!TilesetPathFor(mapFile.c_str(), vspName, found)) {
+        why = std::string("the map's tileset name \"") + vspName +
+              "\" does not name a file next to the map (a map may not reach into other folders); "
+              "give the tileset with --tileset";
+        return false;
+    }
+    path = HostPath(found.text).text;
+    return true;
 }
 
 int RunRender(int argc, char** argv) {
@@ -175,8 +176,9 @@ int RunRender(int argc, char** argv) {
     Map map;
     std::string why;
     if (!map.Load(mapFile.c_str(), &why)) return FileError(mapFile, why.empty() ? "cannot load the map" : why);
-    const std::string tilesetFile =
-        result.count("tileset") ? result["tileset"].as<std::string>() : TilesetBesideMap(mapFile, map.VspName());
+    std::string tilesetFile;
+    if (result.count("tileset")) tilesetFile = result["tileset"].as<std::string>();
+    else if (!TilesetBesideMap(mapFile, map.VspName(), tilesetFile, why)) return FileError(mapFile, why);
     if (!OutputsApart({mapFile, tilesetFile}, {outFile}, rc)) return rc;
     Vsp vsp;
     if (!vsp.Load(tilesetFile.c_str()))

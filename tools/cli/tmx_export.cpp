@@ -249,8 +249,9 @@ int RunExportTmx(int argc, char** argv) {
     Map m;
     std::string why;
     if (!m.Load(mapFile.c_str(), &why)) return FileError(mapFile, why.empty() ? "cannot load the map" : why);
-    const std::string tilesetFile =
-        result.count("tileset") ? result["tileset"].as<std::string>() : TilesetBesideMap(mapFile, m.VspName());
+    std::string tilesetFile;
+    if (result.count("tileset")) tilesetFile = result["tileset"].as<std::string>();
+    else if (!TilesetBesideMap(mapFile, m.VspName(), tilesetFile, why)) return FileError(mapFile, why);
     if (!OutputsApart({mapFile, tilesetFile}, outputs, rc)) return rc;
     Vsp vsp;
     if (!vsp.Load(tilesetFile.c_str()))
