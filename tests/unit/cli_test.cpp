@@ -11,12 +11,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/map.h"
 #include "core/rle.h"
+#include "sprite/chr.h"
 #include "unit/cli_runner.h"
 #include "unit/map_compare.h"
 #include "unit/test_util.h"
@@ -112,6 +114,28 @@ TEST_F(CliTest, InfoJsonOfACurrentMap) {
     EXPECT_FALSE(plain.contains("tiles"));
     EXPECT_FALSE(plain.contains("zoneMap"));
     EXPECT_EQ(plain["layers"], j["layers"]);
+}
+
+// Each frame carries its own size; the set's stored frame size (16 x 16
+// here) says nothing about them.
+TEST_F(CliTest, InfoOfASpriteSetTellsTheFramesSizes) {
+    const struct {
+        std::vector<std::pair<int, int>> frames;
+        const char* line;
+    } cases[] = {
+        {{{24, 32}, {24, 32}}, "frames: 2, 4 bytes per pixel, frame size 24 x 32"},
+        {{{24, 32}, {8, 8}, {24, 32}}, "frames: 3, 4 bytes per pixel, frames of 2 sizes: 24 x 32, 8 x 8"},
+        {{}, "frames: 0, 4 bytes per pixel, frame size 16 x 16"},
+    };
+    for (const auto& c : cases) {
+        Chr chr;
+        chr.frames.clear();
+        for (auto [w, h] : c.frames) chr.frames.emplace_back(w, h, 4);
+        ASSERT_TRUE(chr.Save(dir.File("s.chr").c_str()));
+        const CliRun r = Cli("info " + Quoted("s.chr"));
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string(c.line) + "\n"), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(CliTest, InfoOfALegacyMap) {

@@ -1,7 +1,10 @@
 // Sprite sets in gridlark-cli: recognised by loading (the version byte 2, 4
 // or 5 alone says little), printed by info, converted to version 5.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli.h"
 #include "core/file.h"
@@ -63,10 +66,25 @@ Json ChrJson(const Chr& c, int version, bool cells) {
     return j;
 }
 
+// The size the frames have: every frame carries its own, which the set's
+// stored frame size need not match. Without frames, the stored size.
+std::string FrameSizeText(const Chr& c) {
+    auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
+    if (c.frames.empty()) return "frame size " + size(c.frameWidth, c.frameHeight);
+    std::vector<std::pair<int, int>> sizes;
+    for (const Image& f : c.frames)
+        if (std::find(sizes.begin(), sizes.end(), std::make_pair(f.width, f.height)) == sizes.end())
+            sizes.emplace_back(f.width, f.height);
+    if (sizes.size() == 1) return "frame size " + size(sizes[0].first, sizes[0].second);
+    std::string text = "frames of " + std::to_string(sizes.size()) + " sizes: ";
+    for (size_t i = 0; i < sizes.size() && i < 4; ++i) text += (i ? ", " : "") + size(sizes[i].first, sizes[i].second);
+    return text + (sizes.size() > 4 ? ", ..." : "");
+}
+
 void PrintSummary(const std::string& file, const Chr& c, int version, bool cells) {
     printf("%s: sprite set, version %d\n", file.c_str(), version);
-    printf("frames: %d, %d byte%s per pixel, frame size %d x %d\n", c.FrameCount(), c.bpp, c.bpp == 1 ? "" : "s",
-           c.frameWidth, c.frameHeight);
+    printf("frames: %d, %d byte%s per pixel, %s\n", c.FrameCount(), c.bpp, c.bpp == 1 ? "" : "s",
+           FrameSizeText(c).c_str());
     printf("hotspot: (%d, %d) %d x %d\n", c.hotspotX, c.hotspotY, c.hotspotWidth, c.hotspotHeight);
     printf("description: %s\n", c.description.text);
     printf("scripts: %zu\n", c.scripts.size());
