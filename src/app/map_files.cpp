@@ -9,6 +9,15 @@
 #include "mapview/map_view_logic.h"
 #include "tileset/vsp.h"
 
+namespace {
+
+// "Error loading vsp" alone leaves the user guessing: the file and why.
+std::string TilesetLoadError(const char* path, const std::string& why) {
+    return FormatText("Error loading vsp %s: %s", path, why.empty() ? "damaged, or not a tileset" : why.c_str());
+}
+
+}  // namespace
+
 OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
     OpenResult r;
     std::string why;
@@ -26,10 +35,10 @@ OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
             "The tileset name \"%s\" in this map does not name a file next to the map. It was not opened and "
             "will not be written; the map uses a blank tileset.",
             map.VspName()));
-    } else if (vsp.Load(vspPath.text)) {
+    } else if (std::string whyNot; vsp.Load(vspPath.text, &whyNot)) {
         r.tilesetLoaded = true;
     } else {
-        r.messages.push_back("Error loading vsp");
+        r.messages.push_back(TilesetLoadError(vspPath.text, whyNot));
     }
     if (!r.tilesetLoaded) vsp.Reset();
     files.tilesetLoaded = r.tilesetLoaded;
@@ -50,8 +59,9 @@ NewMapResult NewMapFiles(Map& map, Vsp& vsp, MapFiles& files, const NewMapFields
     map.Resize(fields.mapWidth, fields.mapHeight);
     files.tilesetFile.Clear();
     if (fields.loadVsp) {
-        r.tilesetLoaded = vsp.Load(fields.vspFileName.text);
-        if (!r.tilesetLoaded) r.messages.push_back("Error loading vsp");
+        std::string whyNot;
+        r.tilesetLoaded = vsp.Load(fields.vspFileName.text, &whyNot);
+        if (!r.tilesetLoaded) r.messages.push_back(TilesetLoadError(fields.vspFileName.text, whyNot));
     } else {
         vsp.Create(fields.tileWidth, fields.tileHeight);
         r.tilesetLoaded = true;
@@ -79,11 +89,11 @@ LoadVspResult LoadVspFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path
     // Read beside the tileset in use, which stays as it was when the file is
     // refused and is handed back for undo when it is not.
     auto loaded = std::make_unique<Vsp>();
-    if (!loaded->Load(path)) {
+    if (std::string whyNot; !loaded->Load(path, &whyNot)) {
         r.messages.push_back(FileExists(path)
-                                 ? FormatText("%s is not a tileset this editor can read (unknown version or damaged "
-                                              "file). The tileset was not changed.",
-                                              path)
+                                 ? FormatText("%s is not a tileset this editor can read (%s). The tileset was not "
+                                              "changed.",
+                                              path, whyNot.c_str())
                                  : FormatText("Could not open %s. The tileset was not changed.", path));
         return r;
     }

@@ -8,6 +8,7 @@
 // `pixels`, rows top to bottom, no padding. The pixel buffer never exceeds
 // kMaxBytes, so every byte offset fits a signed 32-bit int.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/fixed_string.h"
@@ -84,8 +85,9 @@ public:
 
     // Replaces the tileset with a file of version 2 to 6. A file that cannot
     // be opened, has another version, ends early or holds impossible sizes
-    // is refused: false, and the tileset stays exactly as it was.
-    bool Load(const char* name);
+    // is refused: false, with the reason in `why` when given, and the
+    // tileset stays exactly as it was.
+    bool Load(const char* name, std::string* why = nullptr);
     // Version 3 (bpp 1) or 5 (bpp 4). False, writing nothing, unless the
     // tiles are 16 x 16 and there are at most 65535 of them.
     bool SaveV2(const char* name) const;
@@ -141,6 +143,7 @@ public:
     void SetAnim(const VspAnim& in, int strand);
 
 private:
+    bool Read(const char* name, std::string& why);
     bool ClipFits(const TileClip& clip, int index) const;
     mutable std::vector<uint8_t> blank;  // handed out when there is no tile
 };

@@ -63,56 +63,73 @@ uint16_t To565(const uint8_t* p) {
     return static_cast<uint16_t>((p[0] & 0xF8) * 256 + (p[1] & 0xFC) * 8 + p[2] / 8);
 }
 
+// Why a file was refused, for the user.
+constexpr const char* kEndsEarly = "the file ends early";
+constexpr const char* kNoMemory = "not enough memory to load the tileset";
+constexpr const char* kBadRuns = "the run-length coded tiles are damaged";
+bool Refuse(std::string& why, const std::string& text) {
+    why = text;
+    return false;
+}
+std::string Tiles(uint32_t n) { return std::to_string(n) + (n == 1 ? " tile" : " tiles"); }
+std::string TilesPastTheEnd(uint32_t n) { return Tiles(n) + (n == 1 ? " does" : " do") + " not fit in the file"; }
+std::string CodesTooShort(uint32_t n) { return "the run-length coded data is too short for " + Tiles(n); }
+
 // A coded length must fit the rest of the file and File::Read's int count.
 bool CodedLengthFits(const File& f, uint32_t c) { return c <= INT32_MAX && c <= f.BytesLeft(); }
 
 // Versions 2 and 3 start alike: palette, u16 tile count.
-bool ReadOld8(File& f, VspData& d, bool coded) {
+bool ReadOld8(File& f, VspData& d, bool coded, std::string& why) {
     d.bpp = 1;
     f.Read(d.palette, sizeof d.palette);
     uint16_t n = 0;
     f.ReadValue(n);
-    if (!f.Good()) return false;
+    if (!f.Good()) return Refuse(why, kEndsEarly);
     d.tileCount = n;
     const int bytes = n * kOldTilePixels;
     if (!coded) {
-        if (bytes > f.BytesLeft() || !d.Allocate(bytes)) return false;
+        if (bytes > f.BytesLeft()) return Refuse(why, TilesPastTheEnd(n));
+        if (!d.Allocate(bytes)) return Refuse(why, kNoMemory);
         f.Read(d.pixels.get(), bytes);
-        return f.Good();
+        return f.Good() || Refuse(why, kEndsEarly);
     }
     uint32_t c = 0;
     f.ReadValue(c);
-    if (!f.Good() || !CodedLengthFits(f, c) || bytes > MaxDecoded8(c)) return false;
+    if (!f.Good() || !CodedLengthFits(f, c)) return Refuse(why, kEndsEarly);
+    if (bytes > MaxDecoded8(c)) return Refuse(why, CodesTooShort(n));
     std::vector<uint8_t> packed(c);
     f.Read(packed.data(), static_cast<int>(c));
-    if (!f.Good() || !d.Allocate(bytes)) return false;
-    return RleDecode8(d.pixels.get(), bytes, packed.data(), packed.size());
+    if (!f.Good()) return Refuse(why, kEndsEarly);
+    if (!d.Allocate(bytes)) return Refuse(why, kNoMemory);
+    return RleDecode8(d.pixels.get(), bytes, packed.data(), packed.size()) || Refuse(why, kBadRuns);
 }
 
 // Versions 4 and 5: u16 tile count, then 16-bit colour words.
-bool ReadOld16(File& f, VspData& d, bool coded) {
+bool ReadOld16(File& f, VspData& d, bool coded, std::string& why) {
     d.bpp = 4;
     uint16_t n = 0;
     f.ReadValue(n);
-    if (!f.Good()) return false;
+    if (!f.Good()) return Refuse(why, kEndsEarly);
     d.tileCount = n;
     const int count = n * kOldTilePixels;
-    if (!coded && count * 2 > f.BytesLeft()) return false;
+    if (!coded && count * 2 > f.BytesLeft()) return Refuse(why, TilesPastTheEnd(n));
     std::vector<uint16_t> words;
     if (!coded) {
         words.resize(count);
         f.Read(words.data(), count * 2);
-        if (!f.Good()) return false;
+        if (!f.Good()) return Refuse(why, kEndsEarly);
     } else {
         uint32_t c = 0;
         f.ReadValue(c);
-        if (!f.Good() || !CodedLengthFits(f, c) || count > MaxDecoded16(c / 2)) return false;
+        if (!f.Good() || !CodedLengthFits(f, c)) return Refuse(why, kEndsEarly);
+        if (count > MaxDecoded16(c / 2)) return Refuse(why, CodesTooShort(n));
         words.resize(count);
         std::vector<uint16_t> packed((c + 1) / 2);
         f.Read(packed.data(), static_cast<int>(c));
-        if (!f.Good() || !RleDecode16(words.data(), count, packed.data(), c / 2)) return false;
+        if (!f.Good()) return Refuse(why, kEndsEarly);
+        if (!RleDecode16(words.data(), count, packed.data(), c / 2)) return Refuse(why, kBadRuns);
     }
-    if (!d.Allocate(int64_t(count) * 4)) return false;
+    if (!d.Allocate(int64_t(count) * 4)) return Refuse(why, kNoMemory);
     for (int i = 0; i < count; ++i) {
         if (coded) From565(words[i], d.pixels.get() + i * 4);
         else From555(words[i], d.pixels.get() + i * 4);
@@ -120,7 +137,7 @@ bool ReadOld16(File& f, VspData& d, bool coded) {
     return true;
 }
 
-bool ReadCurrent(File& f, VspData& d) {
+bool ReadCurrent(File& f, VspData& d, std::string& why) {
     uint8_t b = 0;
     uint16_t w = 0, h = 0;
     uint32_t n = 0;
@@ -129,8 +146,10 @@ bool ReadCurrent(File& f, VspData& d) {
     f.ReadValue(h);
     f.ReadValue(n);
     f.Read(d.description, Vsp::kDescriptionBytes);
-    if (!f.Good()) return false;
-    if ((b != 1 && b != 4) || w == 0 || h == 0 || int64_t(w) * h * b > Vsp::kMaxTileBytes) return false;
+    if (!f.Good()) return Refuse(why, kEndsEarly);
+    if (b != 1 && b != 4) return Refuse(why, "impossible depth of " + std::to_string(b) + " bytes per pixel");
+    if (w == 0 || h == 0 || int64_t(w) * h * b > Vsp::kMaxTileBytes)
+        return Refuse(why, "impossible tile size " + std::to_string(w) + " x " + std::to_string(h));
     if (b == 1) {
         f.Read(d.palette, sizeof d.palette);
         f.ReadByte();  // reserved
@@ -138,25 +157,36 @@ bool ReadCurrent(File& f, VspData& d) {
     // The block must be able to hold the tiles: deflate's ratio bounds what
     // the rest of the file can expand to.
     const int64_t bytes = int64_t(n) * w * h * b;
-    if (!f.Good() || bytes > Vsp::kMaxBytes || bytes > f.BytesLeft() * kMaxInflateRatio + 64) return false;
+    if (!f.Good()) return Refuse(why, kEndsEarly);
+    if (bytes > Vsp::kMaxBytes) return Refuse(why, Tiles(n) + " of this size are more than a tileset may hold");
+    if (bytes > f.BytesLeft() * kMaxInflateRatio + 64) return Refuse(why, TilesPastTheEnd(n));
     d.bpp = b;
     d.tileWidth = w;
     d.tileHeight = h;
     d.tileCount = static_cast<int32_t>(n);
-    if (!d.Allocate(bytes)) return false;
+    if (!d.Allocate(bytes)) return Refuse(why, kNoMemory);
     // A block yielding fewer bytes than the tiles need is damage, as a file
     // that ends early is.
     int produced = 0;
-    return f.ReadCompressed(d.pixels.get(), static_cast<int>(bytes), &produced) && produced == bytes;
+    if (f.ReadCompressed(d.pixels.get(), static_cast<int>(bytes), &produced) && produced == bytes) return true;
+    return Refuse(why, *LastFileProblem() ? std::string(LastFileProblem()) : "the compressed tiles are damaged");
 }
 
 }  // namespace
 
-bool Vsp::Load(const char* name) {
+bool Vsp::Load(const char* name, std::string* whyNot) {
     Log("Loading VSP, %s", name ? name : "");
+    std::string why;
+    const bool ok = Read(name, why);
+    if (whyNot) *whyNot = why;
+    return ok;
+}
+
+bool Vsp::Read(const char* name, std::string& why) {
     File f;
     if (!f.OpenRead(name, true)) {
         Log("Error opening %s", name ? name : "");
+        why = std::string("cannot open the file: ") + f.Problem();
         return false;
     }
     uint16_t version = 0;
@@ -164,10 +194,12 @@ bool Vsp::Load(const char* name) {
     if (!f.Good()) {
         // Fewer than two bytes: there is no version to name.
         Log("Error reading %s", name);
+        why = kEndsEarly;
         return false;
     }
     if (version < 2 || version > 6) {
         Log("Fatal error: unknown VSP version (%d)", version);
+        why = "unknown tileset version " + std::to_string(version);
         return false;
     }
     // Fields a version does not carry keep their values.
@@ -179,19 +211,20 @@ bool Vsp::Load(const char* name) {
     // allow may still not be had: that too is a refused file.
     try {
         switch (version) {
-        case 2: ok = ReadOld8(f, d, false); break;
-        case 3: ok = ReadOld8(f, d, true); break;
-        case 4: ok = ReadOld16(f, d, false); break;
-        case 5: ok = ReadOld16(f, d, true); break;
-        default: ok = ReadCurrent(f, d); break;
+        case 2: ok = ReadOld8(f, d, false, why); break;
+        case 3: ok = ReadOld8(f, d, true, why); break;
+        case 4: ok = ReadOld16(f, d, false, why); break;
+        case 5: ok = ReadOld16(f, d, true, why); break;
+        default: ok = ReadCurrent(f, d, why); break;
         }
     } catch (const std::bad_alloc&) {
-        SetFileProblem("not enough memory to load the tileset");
+        SetFileProblem(kNoMemory);
+        why = kNoMemory;
         ok = false;
     }
     if (ok) {
         f.Read(d.anims, kAnimBytes);
-        ok = f.Good();
+        ok = f.Good() || Refuse(why, "the file ends early, in the animation strands");
     }
     if (!ok) {
         Log("Error reading %s", name);

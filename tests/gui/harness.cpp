@@ -55,6 +55,10 @@ public:
         filter = SetWindowsHookExA(WH_MSGFILTER, OnFilter, nullptr, GetCurrentThreadId());
     }
     static inline unsigned rounds = 0;
+    static void Ignore(HWND hwnd) {
+        SetPropA(hwnd, "glk.driven", reinterpret_cast<HANDLE>(1));
+        Forget(hwnd);
+    }
 
 private:
     struct Unanswered {
@@ -143,6 +147,8 @@ private:
 void WatchDialogs() { DialogWatch::Install(); }
 
 unsigned DialogWatchRounds() { return DialogWatch::rounds; }
+
+void DialogNeedsNoAnswer(HWND dialog) { DialogWatch::Ignore(dialog); }
 
 DialogDriver::DialogDriver() : outer(current) {
     WatchDialogs();

@@ -52,6 +52,10 @@ void WatchDialogs();
 // How many times the watch has looked for unanswered dialogs so far; a
 // test pumps messages until it grows to give the watch its chance.
 unsigned DialogWatchRounds();
+// A modeless dialog window the test opened itself (the tileset window)
+// needs no answer: its activation, whenever the window manager gets to it,
+// is neither driven nor reported.
+void DialogNeedsNoAnswer(HWND dialog);
 
 // Runs posted and sent messages until the queue is empty.
 void PumpMessages();

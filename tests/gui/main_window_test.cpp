@@ -336,7 +336,7 @@ TEST_F(MainWindowTest, AnUnreadableTilesetIsToldAndNotWrittenOverOnSave) {
     Answer(IDOK);
     Command(ID_FILE_OPENMAP);
     ASSERT_FALSE(driver.texts.empty());
-    EXPECT_EQ(driver.texts.back(), "Error loading vsp");
+    EXPECT_EQ(driver.texts.back(), "Error loading vsp " + Maps("art.vsp") + ": the file ends early");
     EXPECT_NE(driver.captions[1], "Fatal Error");
     EXPECT_FALSE(QuitPosted()) << "the editor keeps running";
     EXPECT_TRUE(IsWindow(mw.hwnd));
@@ -555,7 +555,9 @@ TEST_F(MainWindowTest, NewMapTellsOfAMissingTilesetOnceTheNewMapIsShown) {
     });
     Command(ID_FILE_NEWMAP);
     ASSERT_FALSE(driver.texts.empty());
-    EXPECT_EQ(driver.texts.back(), "Error loading vsp");
+    // The file and the system's reason.
+    EXPECT_EQ(driver.texts.back().rfind("Error loading vsp " + missing + ": cannot open the file: ", 0), 0u)
+        << driver.texts.back();
     EXPECT_EQ(width, 40);
     EXPECT_EQ(title, "Gridlark 2.7");
     EXPECT_EQ(layer, 0);

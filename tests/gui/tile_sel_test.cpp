@@ -95,9 +95,12 @@ protected:
         ShowTileSel();
     }
     // Edit > VSP... The tileset window is a dialog window too: the driver
-    // records its first activation, which the tests do not count.
+    // may record its first activation, which the tests do not count, and
+    // the watch must not take it for a dialog left unanswered when that
+    // activation comes late.
     void ShowTileSel() {
         Command(ID_EDIT_VSP);
+        DialogNeedsNoAnswer(mw.tileSel.hwnd);
         PumpMessages();
         driver.captions.clear();
         driver.texts.clear();

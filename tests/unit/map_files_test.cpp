@@ -133,7 +133,7 @@ TEST_F(MapFilesTest, AMissingTilesetLeavesTheMapOpenWithABlankTilesetThatSaveDoe
     OpenResult r = OpenMapFiles(map, vsp, files, mapPath.c_str());
     EXPECT_TRUE(r.mapLoaded);
     EXPECT_FALSE(r.tilesetLoaded);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"Error loading vsp"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{"Error loading vsp " + Maps("art.vsp") + ": the file ends early"});
     EXPECT_EQ(map.GetTile(2, 1, 0), 4u);
     EXPECT_EQ(vsp.TileCount(), 100);
     EXPECT_EQ(vsp.tileWidth, 16);
@@ -274,7 +274,7 @@ TEST_F(MapFilesTest, NewMapMakesTheDialogsMapAndTileset) {
         {"new tileset", false, "art.vsp", true, 24, 100, {}},
         {"tileset loaded", true, "art.vsp", true, 8, 5, {}},
         // The tileset in memory (32 x 32) stays.
-        {"tileset missing", true, "missing.vsp", false, 32, 100, {"Error loading vsp"}},
+        {"tileset missing", true, "missing.vsp", false, 32, 100, {"Error loading vsp ? cannot open the file: "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,7 +297,13 @@ TEST_F(MapFilesTest, NewMapMakesTheDialogsMapAndTileset) {
         fields.mapHeight = 20;
         const NewMapResult r = NewMapFiles(m, v, f, fields);
         EXPECT_EQ(r.tilesetLoaded, c.tilesetLoaded);
-        EXPECT_EQ(r.messages, c.messages);
+        // "?" stands for the tileset's path; the system's reason follows.
+        ASSERT_EQ(r.messages.size(), c.messages.size());
+        for (size_t i = 0; i < c.messages.size(); ++i) {
+            std::string want = c.messages[i];
+            if (size_t at = want.find('?'); at != std::string::npos) want.replace(at, 1, Maps(c.vspFile) + ":");
+            EXPECT_EQ(r.messages[i].rfind(want, 0), 0u) << r.messages[i];
+        }
         EXPECT_EQ(m.width, 30);
         EXPECT_EQ(m.height, 20);
         EXPECT_EQ(m.layerCount, 1);

@@ -458,36 +458,46 @@ TEST_F(VspFormatTest, FilesThatEndEarlyAreRefusedWhateverTheVersion) {
     EXPECT_NE(LogText().find("Error reading "), std::string::npos);
 }
 
-TEST_F(VspFormatTest, ImpossibleSizesAreRefused) {
-    std::vector<Bytes> files;
-    files.push_back(V6(3, 16, 16, 1, "", Bytes(768, 0)));         // bpp 3
-    files.push_back(V6(0, 16, 16, 1, "", Bytes()));               // bpp 0
-    files.push_back(V6(4, 0, 16, 1, "", Bytes()));                // zero width
-    files.push_back(V6(1, 16, 0, 1, "", Bytes()));                // zero height
-    files.push_back(V6(4, 65535, 65535, 0, "", Bytes()));         // one tile beyond any bound
-    files.push_back(V6(4, 16, 16, 0xFFFFFFFF, "", Bytes(16)));    // count overflows the product
-    files.push_back(V6(1, 64, 64, 100000, "", Bytes(100)));       // far more than the block can hold
+// Each refusal says why, in words the editor shows the user.
+TEST_F(VspFormatTest, ImpossibleSizesAreRefusedWithTheReason) {
+    std::vector<std::pair<Bytes, std::string>> files;
+    files.push_back({V6(3, 16, 16, 1, "", Bytes(768, 0)), "impossible depth of 3 bytes per pixel"});
+    files.push_back({V6(0, 16, 16, 1, "", Bytes()), "impossible depth of 0 bytes per pixel"});
+    files.push_back({V6(4, 0, 16, 1, "", Bytes()), "impossible tile size 0 x 16"});
+    files.push_back({V6(1, 16, 0, 1, "", Bytes()), "impossible tile size 16 x 0"});
+    files.push_back({V6(4, 65535, 65535, 0, "", Bytes()), "impossible tile size 65535 x 65535"});
+    files.push_back({V6(4, 16, 16, 0xFFFFFFFF, "", Bytes(16)), "4294967295 tiles of this size are more than a tileset may hold"});
+    files.push_back({V6(1, 64, 64, 100000, "", Bytes(100)), "100000 tiles do not fit in the file"});
     {
         Bytes f = V3({0x01}, 1);  // coded length beyond the file
         f[772] = 0xFF, f[773] = 0xFF, f[774] = 0xFF, f[775] = 0x7F;
-        files.push_back(f);
+        files.push_back({f, "the file ends early"});
     }
-    files.push_back(V3({0xFF, 0x10, 0x01}, 1));                    // codes too few bytes
-    files.push_back(V5({0xFF10, 0x0001}, 1));                      // codes too few words
-    files.push_back(V2(TileBytes8(1), 200));                       // count beyond the data
-    files.push_back(V4(std::vector<uint16_t>(256), 65535));
+    files.push_back({V3({0xFF, 0x10, 0x01}, 1), "the run-length coded data is too short for 1 tile"});
+    files.push_back({V5({0xFF10, 0x0001}, 1), "the run-length coded data is too short for 1 tile"});
+    files.push_back({V2(TileBytes8(1), 200), "200 tiles do not fit in the file"});
+    files.push_back({V4(std::vector<uint16_t>(256), 65535), "65535 tiles do not fit in the file"});
     {
         Bytes f = V6(4, 16, 16, 1, "", Bytes(1024, 1));  // block that is not zlib data
         f[79] ^= 0xFF, f[80] ^= 0xFF;
-        files.push_back(f);
+        files.push_back({f, "compressed"});
     }
-    files.push_back(V6(4, 16, 16, 2, "", Bytes(1024, 1)));           // block holds one tile of two
-    files.push_back(V6(1, 16, 16, 1, "", Bytes(255, 1)));            // one byte short
+    files.push_back({V6(4, 16, 16, 2, "", Bytes(1024, 1)), "compressed"});  // block holds one tile of two
+    files.push_back({V6(1, 16, 16, 1, "", Bytes(255, 1)), "compressed"});   // one byte short
+    files.push_back({{0x07, 0x00, 1, 2, 3}, "unknown tileset version 7"});
+    files.push_back({{0x06}, "the file ends early"});
     Vsp v;
     Prepare(v);
     Snapshot before(v);
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_FALSE(v.Load(Put("bad.vsp", files[i]).c_str())) << i;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string why;
+        EXPECT_FALSE(v.Load(Put("bad.vsp", files[i].first).c_str(), &why)) << i;
+        EXPECT_NE(why.find(files[i].second), std::string::npos) << i << ": " << why;
+    }
     EXPECT_TRUE(Snapshot(v) == before);
+    std::string why;
+    EXPECT_FALSE(v.Load(dir.File("missing.vsp").c_str(), &why));
+    EXPECT_EQ(why.rfind("cannot open the file: ", 0), 0u) << why;
 }
 
 TEST_F(VspFormatTest, DamagedBytesNeverBreakTheLoader) {
