@@ -237,10 +237,17 @@ void AnswerDialog(HWND dlg) {
     Trace(std::string("answer dialog \"") + title + "\"");
     if (IsFileDialog(dlg)) {
         ++tally.fileDialogs;
-        if (Chance(25)) {
+        // A file dialog that refused the name it was given (its own message
+        // box came and went) is cancelled, as a user gives up: typing into
+        // it again races Wine's file dialog, which then crashes inside
+        // itself, not in the editor.
+        static std::vector<HWND> named;
+        const bool again = std::find(named.begin(), named.end(), dlg) != named.end();
+        if (again || Chance(25)) {
             Press(dlg, IDCANCEL);
             return;
         }
+        named.push_back(dlg);
         TypeFileName(dlg, RandomFileName());
         Press(dlg, IDOK);
         logWatch.fileRead = true;
@@ -440,12 +447,29 @@ bool SaveFinal() {
     Trace("final Save Map As");
     ++actions;
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(kSaveAsCommand, 0), 0);
+    // The editor ignores a command that arrives while one of its modal
+    // windows runs (a click still queued may open one first): until a file
+    // dialog shows, the command is sent again whenever the main window is
+    // free and has been for a while.
+    bool asked = false;
+    DWORD sent = GetTickCount(), free = 0;
     for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
         CheckAlive();
         HWND dlg = OpenDialog();
         char title[128] = {};
         if (dlg) GetWindowTextA(dlg, title, sizeof title);
+        if (!dlg && IsWindowEnabled(editor)) {
+            if (!free) free = GetTickCount();
+        } else {
+            free = 0;
+        }
+        if (!asked && free && GetTickCount() - free > 3000 && GetTickCount() - sent > 3000) {
+            Trace("final Save Map As again");
+            PostMessageA(editor, WM_COMMAND, MAKEWPARAM(kSaveAsCommand, 0), 0);
+            sent = GetTickCount();
+        }
         if (dlg && IsFileDialog(dlg)) {
+            asked = true;
             Trace(std::string("final.map typed into \"") + title + "\"");
             ++actions;
             TypeFileName(dlg, target);
@@ -528,7 +552,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 300; ++i) {
         if (WaitForSingleObject(editorProcess, 100) == WAIT_OBJECT_0) break;
         if (HWND dlg = OpenDialog()) {
-            if (GetDlgItem(dlg, IDNO)) Press(dlg, IDNO);
+            if (IsFileDialog(dlg)) Press(dlg, IDCANCEL);
+            else if (GetDlgItem(dlg, IDNO)) Press(dlg, IDNO);
             else if (GetDlgItem(dlg, IDOK)) Press(dlg, IDOK);
             else PostMessageA(dlg, WM_CLOSE, 0, 0);
         } else if (IsWindowEnabled(editor) && GetTickCount() - closeSent >= 1000) {
