@@ -105,6 +105,38 @@ void BlockPainter::DrawPixels(const uint8_t* rgba, int width, int height, int x,
     }
 }
 
+void BlockPainter::DrawSurfacePixels(const uint32_t* pixels, int width, int height, int x, int y,
+                                     const RowSpan* spans) {
+    if (!pixels || width < 1 || height < 1) return;
+    const int64_t cx0 = std::max<int64_t>(x, 0), cx1 = std::min<int64_t>(static_cast<int64_t>(x) + width, kSize);
+    const int64_t cy0 = std::max<int64_t>(y, 0), cy1 = std::min<int64_t>(static_cast<int64_t>(y) + height, kSize);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    // The clipped columns in picture coordinates; picture column u lands on
+    // surface column cx0 + (u - u0).
+    const int u0 = static_cast<int>(cx0 - x), u1 = static_cast<int>(cx1 - x);
+    for (int64_t row = cy0; row < cy1; ++row) {
+        const int v = static_cast<int>(row - y);
+        const uint32_t* src = pixels + static_cast<size_t>(v) * static_cast<size_t>(width);
+        uint32_t* dst = surface + row * kSize + cx0;
+        int begin = u0, end = u1;
+        bool solid = true;
+        if (spans) {
+            begin = std::max(begin, spans[v].begin);
+            end = std::min(end, spans[v].end);
+            solid = spans[v].solid;
+        }
+        if (begin >= end) continue;
+        const uint32_t* in = src + begin;
+        uint32_t* out = dst + (begin - u0);
+        const int n = end - begin;
+        if (solid) {
+            std::memcpy(out, in, static_cast<size_t>(n) * 4);
+        } else {
+            for (int i = 0; i < n; ++i) out[i] = (in[i] >> 24) ? in[i] : out[i];
+        }
+    }
+}
+
 void BlockPainter::HLine(int x0, int x1, int y, uint32_t colour) {
     if (x0 > x1) std::swap(x0, x1);
     if (y < 0 || y >= kSize) return;

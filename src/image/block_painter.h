@@ -95,6 +95,19 @@ public:
     void DrawImage(const Image& image, int x, int y, bool keyed);
     // The same from raw pixels in the image layout (red, green, blue, alpha).
     void DrawPixels(const uint8_t* rgba, int width, int height, int x, int y, bool keyed);
+    // Which pixels of one row of a surface-layout picture are drawn: those
+    // from `begin` to `end` - 1, and of them, unless `solid`, only those
+    // whose top byte (alpha) is not 0.
+    struct RowSpan {
+        int begin = 0;
+        int end = 0;
+        bool solid = true;
+    };
+    // Draws pixels already in the surface's layout (0xAARRGGBB), every one,
+    // or with `spans` (one per row) only the spans' pixels. Pictures drawn
+    // over and over (tiles) are converted once and their spans found once,
+    // so a drawn row is mostly one copy.
+    void DrawSurfacePixels(const uint32_t* pixels, int width, int height, int x, int y, const RowSpan* spans);
     // Pixels x0 .. x1 - 1 of row y (the end pixel is never set).
     void HLine(int x0, int x1, int y, uint32_t colour);
     // Pixels y0 .. y1 - 1 of column x.

@@ -123,13 +123,16 @@ void MapRenderer::ComposeBlock(const BlockRect& rect) {
     // Rebuild when tiles were added or removed, or the tileset was replaced
     // by one of another tile size.
     const size_t tileCount = static_cast<size_t>(std::max(vsp.TileCount(), 0));
-    if (tileImages.size() != tileCount ||
+    if (tileImages.size() != tileCount || surfaceTiles.size() != tileImages.size() ||
         (!tileImages.empty() && (tileImages[0].width != vsp.tileWidth || tileImages[0].height != vsp.tileHeight)))
         RefreshTileImages(-1);
-    painter->ClearBlock();
     if (view.scrollX < 0) view.scrollX = 0;
     if (view.scrollY < 0) view.scrollY = 0;
     loggedBadTile = false;
+    // Black under the first layer, unless it covers the block anyway.
+    const char* order = map.RenderString();
+    while (*order && (*order < '1' || *order > '6')) ++order;
+    if (!*order || !LayerCoversBlock(*order - '1', rect)) painter->ClearBlock();
 
     bool first = true;
     for (const char* c = map.RenderString(); *c; ++c) {
@@ -164,7 +167,7 @@ void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
     const int columns = (rect.right - rect.left) / tw + 2;
     const int rows = (rect.bottom - rect.top) / th + 2;
     const uint64_t tileCount = static_cast<uint64_t>(std::max(vsp.TileCount(), 0));
-    const uint64_t images = std::min<uint64_t>(tileCount, tileImages.size());
+    const uint64_t images = std::min<uint64_t>(tileCount, std::min(tileImages.size(), surfaceTiles.size()));
 
     for (int i = 0; i < rows; ++i) {
         const int64_t r = sy.cell + i;
@@ -185,9 +188,36 @@ void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
                 continue;
             }
             if (keyed && t == 0) continue;
-            painter->DrawImage(tileImages[t], ToCoordinate(sx.offset + static_cast<int64_t>(j) * tw), y, keyed);
+            const SurfaceTile& tile = surfaceTiles[t];
+            if (tile.pixels.empty() || (keyed && tile.keyedDrawsNothing)) continue;
+            painter->DrawSurfacePixels(tile.pixels.data(), tw, th, ToCoordinate(sx.offset + static_cast<int64_t>(j) * tw),
+                                       y, keyed ? tile.spans.data() : nullptr);
         }
     }
+}
+
+bool MapRenderer::LayerCoversBlock(int layer, const BlockRect& rect) const {
+    if (layer < 0 || layer >= map.layerCount || !view.LayerVisible(layer)) return false;
+    const uint32_t* grid = map.GetLayer(layer);
+    const int tw = vsp.tileWidth, th = vsp.tileHeight;
+    if (!grid || tw < 1 || th < 1) return false;
+    LayerInfo info;
+    map.GetLayerInfo(info, layer);
+    if (info.divX == 0) info.divX = 1, info.multX = 0;
+    if (info.divY == 0) info.divY = 1, info.multY = 0;
+    // As DrawLayer places the layer: the block's first and last map pixels.
+    const int64_t px = static_cast<int64_t>(view.scrollX) * info.multX / info.divX + rect.left;
+    const int64_t py = static_cast<int64_t>(view.scrollY) * info.multY / info.divY + rect.top;
+    const int64_t lastX = px + (rect.right - rect.left), lastY = py + (rect.bottom - rect.top);
+    if (px < 0 || py < 0 || lastX >= int64_t{map.width} * tw || lastY >= int64_t{map.height} * th) return false;
+    const uint64_t tileCount = static_cast<uint64_t>(std::max(vsp.TileCount(), 0));
+    const uint64_t images = std::min<uint64_t>(tileCount, std::min(tileImages.size(), surfaceTiles.size()));
+    for (int64_t r = py / th; r <= lastY / th; ++r)
+        for (int64_t c = px / tw; c <= lastX / tw; ++c) {
+            const uint32_t t = grid[r * map.width + c];
+            if (t >= images || surfaceTiles[t].pixels.empty()) return false;
+        }
+    return true;
 }
 
 template <typename Marked>
@@ -254,15 +284,41 @@ void MapRenderer::RefreshTileImage(size_t i) {
     if (!pixels || !Image::SizeFits(tw, th, 4)) {
         // No tile data to show (released or impossible tileset): transparent.
         image = Image(std::max(tw, 1), std::max(th, 1), 4);
-        return;
+    } else {
+        image.SetData(pixels, tw, th, bpp, bpp == 1 ? vsp.palette : nullptr);
+        image.ConvertDepth(4);
     }
-    image.SetData(pixels, tw, th, bpp, bpp == 1 ? vsp.palette : nullptr);
-    image.ConvertDepth(4);
+
+    if (surfaceTiles.size() < tileImages.size()) surfaceTiles.resize(tileImages.size());
+    SurfaceTile& tile = surfaceTiles[i];
+    tile.pixels.clear();
+    tile.spans.clear();
+    tile.keyedDrawsNothing = true;
+    // Only a colour image of the tile size is drawn (as DrawImage would).
+    if (image.bpp != 4 || image.width != tw || image.height != th || !image.pixels) return;
+    tile.pixels.resize(image.ByteCount() / 4);
+    for (size_t k = 0; k < tile.pixels.size(); ++k) {
+        uint32_t p;
+        std::memcpy(&p, image.pixels + 4 * k, 4);
+        tile.pixels[k] = SwapRedBlue(p);
+    }
+    tile.spans.resize(static_cast<size_t>(th));
+    for (int v = 0; v < th; ++v) {
+        const uint32_t* row = tile.pixels.data() + static_cast<size_t>(v) * tw;
+        int begin = 0, end = tw;
+        while (begin < end && (row[begin] >> 24) == 0) ++begin;
+        while (end > begin && (row[end - 1] >> 24) == 0) --end;
+        bool solid = true;
+        for (int u = begin; u < end && solid; ++u) solid = (row[u] >> 24) != 0;
+        tile.spans[static_cast<size_t>(v)] = {begin, end, solid};
+        if (begin < end) tile.keyedDrawsNothing = false;
+    }
 }
 
 void MapRenderer::RefreshTileImages(int index) {
     if (index == -1) {
         tileImages.resize(static_cast<size_t>(std::max(vsp.TileCount(), 0)));
+        surfaceTiles.resize(tileImages.size());
         for (size_t i = 0; i < tileImages.size(); ++i) RefreshTileImage(i);
         return;
     }

@@ -72,7 +72,18 @@ private:
     // A damaged map may hold out-of-range tiles in every cell: the log line
     // is written at most once per block.
     bool loggedBadTile = false;
+    // Each tile image in the surface's layout with the span of every row
+    // that a keyed layer draws, made with the image: composing a block is
+    // then mostly copies of tile rows.
+    struct SurfaceTile {
+        std::vector<uint32_t> pixels;  // empty: the image draws nothing
+        std::vector<BlockPainter::RowSpan> spans;
+        bool keyedDrawsNothing = true;  // every pixel's alpha is 0
+    };
+    std::vector<SurfaceTile> surfaceTiles;
     void RefreshTileImage(size_t i);
+    // Whether `layer`, drawn opaque, sets every pixel of the block.
+    bool LayerCoversBlock(int layer, const BlockRect& rect) const;
     // Hatches every cell of the map grid in the block for which `marked`
     // holds; cells outside the map take `outside`.
     template <typename Marked> void HatchCells(const BlockRect& rect, bool outside, Marked marked);
