@@ -37,13 +37,13 @@ public:
         // Threads that filter and compress; 1 does it all on the caller's.
         int threads = 1;
         // Levels 4 to 9: how many earlier places deflate tries for each
-        // match (and the match length that ends the search); 0 keeps
-        // zlib's own for the level.
+        // match, stopping early only at the longest match deflate takes;
+        // 0 keeps zlib's own settings for the level.
         int searchDepth = 0;
     };
-    // Within a few percent of libpng's default size at about half its time
-    // on one thread: level 6 searching 64 places instead of 128 (measured
-    // on tile maps: 6% larger, a third less time).
+    // Within a few percent of libpng's default size in less of its time:
+    // level 6 searching 64 places to the end instead of up to 128
+    // (measured on textured tile maps: 3 to 4% larger, a quarter less time).
     static Options Small(int threads = 1) { return {6, true, threads, 64}; }
     // Level 1 and the Sub filter: several times faster, files 1.5 to 3 times
     // as large on tile pictures.

@@ -263,6 +263,42 @@ TEST(BlockPainter, KeyedDrawingSkipsOnlyAlphaZeroAndNeverBlends) {
     EXPECT_EQ(plain.Pixel(3, 0), 0u);
 }
 
+// Surface-layout pixels: every pixel, clipped like DrawPixels, or only each
+// row's span, keyed on alpha where the span is not solid.
+TEST(BlockPainter, DrawSurfacePixelsCopiesRowsOrTheirSpans) {
+    std::vector<uint32_t> tile(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) tile[y * 16 + x] = 0xFF000000u | static_cast<uint32_t>(y << 8 | x);
+    tile[2 * 16 + 5] = 0x00ABCDEFu;  // alpha 0 inside row 2's span
+    BlockPainter p(nullptr, nullptr);
+    p.DrawSurfacePixels(tile.data(), 16, 16, 120, -4, nullptr);
+    Pixels expected;
+    for (int y = 0; y <= 11; ++y)
+        for (int x = 120; x <= 127; ++x) expected.insert({x, y});
+    EXPECT_EQ(SetPixels(p), expected);
+    EXPECT_EQ(p.Pixel(120, 0), 0xFF000400u);
+    EXPECT_EQ(p.Pixel(127, 11), 0xFF000F07u);
+
+    std::vector<BlockPainter::RowSpan> spans(16, {0, 0, true});  // rows without a span draw nothing
+    spans[1] = {3, 9, true};
+    spans[2] = {4, 16, false};
+    BlockPainter q(nullptr, nullptr);
+    std::fill(q.Pixels(), q.Pixels() + 128 * 128, 0x00112233u);
+    q.DrawSurfacePixels(tile.data(), 16, 16, -2, 10, spans.data());
+    for (int x = 0; x < 16; ++x) {
+        const int u = x + 2;  // tile column shown at block column x
+        EXPECT_EQ(q.Pixel(x, 10), 0x00112233u) << x;
+        EXPECT_EQ(q.Pixel(x, 11), u >= 3 && u < 9 ? tile[16 + u] : 0x00112233u) << x;
+        EXPECT_EQ(q.Pixel(x, 12), u >= 4 && u < 16 && u != 5 ? tile[32 + u] : 0x00112233u) << x;
+    }
+
+    BlockPainter r(nullptr, nullptr);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{128, 0}, {0, 128}, {-16, 0}, {0, -16},
+                                                        {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, 0}})
+        r.DrawSurfacePixels(tile.data(), 16, 16, x, y, spans.data());
+    EXPECT_TRUE(SetPixels(r).empty());
+}
+
 TEST(BlockPainter, DrawImageTakesOnlyColourImages) {
     Image colour(2, 2, 4);
     colour.SetPixel(1, 1, 0x80302010u);  // bytes 10 20 30 80

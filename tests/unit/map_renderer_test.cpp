@@ -161,6 +161,35 @@ TEST_F(RendererTest, KeyedLayerDrawsOnlyPixelsWithAlpha) {
                 "keyed");
 }
 
+// A tile changed in the tileset shows once its image is refreshed, drawn
+// opaque and keyed (where its transparent pixels now lie).
+TEST_F(RendererTest, RefreshedTileShowsOpaqueAndKeyed) {
+    ASSERT_TRUE(map.AddLayer());
+    for (int r = 0; r < map.height; ++r)
+        for (int c = 0; c < map.width; ++c) {
+            map.SetTile(c, r, 0, 7);
+            map.SetTile(c, r, 1, 8);
+        }
+    map.SetRenderString("12");
+    Compose(0, 0);
+    ExpectBlock([&](int x, int y) { return LayerPixel(1, x, y); }, "before the change");
+
+    // Tile 8 becomes transparent but for a ring of columns 4 to 11 with a hole at
+    // column 6; tile 7 a single colour.
+    for (int v = 0; v < 16; ++v)
+        for (int u = 0; u < 16; ++u) {
+            SetTilePixel(vsp, 8, u, v, u >= 4 && u < 12 && u != 6 ? TilePixel(9, u, v) : 0x00FFFFFFu);
+            SetTilePixel(vsp, 7, u, v, 0xFF405060u);
+        }
+    renderer.RefreshTileImages(8);
+    renderer.RefreshTileImages(7);
+    Compose(0, 0);
+    ExpectBlock([&](int x, int y) {
+        const int u = x % 16;
+        return u >= 4 && u < 12 && u != 6 ? Shown(TilePixel(9, u, y % 16)) : Shown(0xFF405060u);
+    }, "after the change");
+}
+
 TEST_F(RendererTest, ParallaxSampling) {
     struct Case {
         const char* name;
