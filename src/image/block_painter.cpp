@@ -105,6 +105,21 @@ void BlockPainter::DrawPixels(const uint8_t* rgba, int width, int height, int x,
     }
 }
 
+namespace {
+
+// Copies n pixels; the common tile widths with a size known here, so the
+// copy becomes a few vector moves instead of a call.
+inline void CopyPixels(uint32_t* out, const uint32_t* in, int n) {
+    switch (n) {
+    case 8: std::memcpy(out, in, 8 * sizeof(uint32_t)); break;
+    case 16: std::memcpy(out, in, 16 * sizeof(uint32_t)); break;
+    case 32: std::memcpy(out, in, 32 * sizeof(uint32_t)); break;
+    default: std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t)); break;
+    }
+}
+
+}  // namespace
+
 void BlockPainter::DrawSurfacePixels(const uint32_t* pixels, int width, int height, int x, int y,
                                      const RowSpan* spans) {
     if (!pixels || width < 1 || height < 1) return;
@@ -130,7 +145,7 @@ void BlockPainter::DrawSurfacePixels(const uint32_t* pixels, int width, int heig
         uint32_t* out = dst + (begin - u0);
         const int n = end - begin;
         if (solid) {
-            std::memcpy(out, in, static_cast<size_t>(n) * 4);
+            CopyPixels(out, in, n);
         } else {
             for (int i = 0; i < n; ++i) out[i] = (in[i] >> 24) ? in[i] : out[i];
         }
