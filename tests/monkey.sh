@@ -26,8 +26,8 @@ editor=$!
 rc=0
 wine "$bin/glk_monkey.exe" "$seconds" "$seed" "$(winepath -w "$work")" >monkey.txt || rc=$?
 tr -d '\r' <monkey.txt
-# A hung editor: where its threads stand.
-if [ $rc -ne 0 ] && grep -q "(hang)" monkey.txt && kill -0 "$editor" 2>/dev/null; then
+# A hung editor, or one that would not close: where its threads stand.
+if [ $rc -ne 0 ] && grep -q "(hang)\|did not close" monkey.txt && kill -0 "$editor" 2>/dev/null; then
   wpid=$(sed -n 's/^monkey: editor process \(0x[0-9a-f]*\).*/\1/p' monkey.txt | head -n 1)
   echo "monkey: the editor's threads:"
   timeout 60 winedbg --command "bt all" "$wpid" 2>&1 | awk '/^Backtracing for thread/ {keep = index($0, "gridlark.exe") > 0} keep' || true
