@@ -146,23 +146,29 @@ void MapRenderer::ComposeBlock(const BlockRect& rect) {
     DrawSelection(rect);
 }
 
-void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
-    if (layer < 0 || layer >= map.layerCount || !view.LayerVisible(layer)) return;
+const uint32_t* MapRenderer::PlaceLayer(int layer, const BlockRect& rect, int64_t& px, int64_t& py) const {
+    if (layer < 0 || layer >= map.layerCount || !view.LayerVisible(layer)) return nullptr;
     const uint32_t* grid = map.GetLayer(layer);
-    const int tw = vsp.tileWidth, th = vsp.tileHeight;
-    if (!grid || tw < 1 || th < 1) return;
+    if (!grid || vsp.tileWidth < 1 || vsp.tileHeight < 1) return nullptr;
     LayerInfo info;
     map.GetLayerInfo(info, layer);
     // The divisors are never 0 in a map; a record written around the setter
     // is read as a layer that does not scroll.
     if (info.divX == 0) info.divX = 1, info.multX = 0;
     if (info.divY == 0) info.divY = 1, info.multY = 0;
-
     // Multipliers come from files: the products are taken in 64 bits, so a
     // large scroll position times a large multiplier cannot overflow. Within
     // the 32-bit range the results are those of 32-bit arithmetic.
-    const int64_t px = static_cast<int64_t>(view.scrollX) * info.multX / info.divX + rect.left;
-    const int64_t py = static_cast<int64_t>(view.scrollY) * info.multY / info.divY + rect.top;
+    px = static_cast<int64_t>(view.scrollX) * info.multX / info.divX + rect.left;
+    py = static_cast<int64_t>(view.scrollY) * info.multY / info.divY + rect.top;
+    return grid;
+}
+
+void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
+    int64_t px = 0, py = 0;
+    const uint32_t* grid = PlaceLayer(layer, rect, px, py);
+    if (!grid) return;
+    const int tw = vsp.tileWidth, th = vsp.tileHeight;
     const Split sx = SplitPosition(px, tw), sy = SplitPosition(py, th);
     const int columns = (rect.right - rect.left) / tw + 2;
     const int rows = (rect.bottom - rect.top) / th + 2;
@@ -197,17 +203,11 @@ void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
 }
 
 bool MapRenderer::LayerCoversBlock(int layer, const BlockRect& rect) const {
-    if (layer < 0 || layer >= map.layerCount || !view.LayerVisible(layer)) return false;
-    const uint32_t* grid = map.GetLayer(layer);
-    const int tw = vsp.tileWidth, th = vsp.tileHeight;
-    if (!grid || tw < 1 || th < 1) return false;
-    LayerInfo info;
-    map.GetLayerInfo(info, layer);
-    if (info.divX == 0) info.divX = 1, info.multX = 0;
-    if (info.divY == 0) info.divY = 1, info.multY = 0;
     // As DrawLayer places the layer: the block's first and last map pixels.
-    const int64_t px = static_cast<int64_t>(view.scrollX) * info.multX / info.divX + rect.left;
-    const int64_t py = static_cast<int64_t>(view.scrollY) * info.multY / info.divY + rect.top;
+    int64_t px = 0, py = 0;
+    const uint32_t* grid = PlaceLayer(layer, rect, px, py);
+    if (!grid) return false;
+    const int tw = vsp.tileWidth, th = vsp.tileHeight;
     const int64_t lastX = px + (rect.right - rect.left), lastY = py + (rect.bottom - rect.top);
     if (px < 0 || py < 0 || lastX >= int64_t{map.width} * tw || lastY >= int64_t{map.height} * th) return false;
     const uint64_t tileCount = static_cast<uint64_t>(std::max(vsp.TileCount(), 0));

@@ -84,6 +84,10 @@ private:
     void RefreshTileImage(size_t i);
     // Whether `layer`, drawn opaque, sets every pixel of the block.
     bool LayerCoversBlock(int layer, const BlockRect& rect) const;
+    // The grid of a layer that is drawn (visible, with a tileset), and the
+    // map pixel at the block's top left with the layer's parallax; null for
+    // a layer that is not drawn.
+    const uint32_t* PlaceLayer(int layer, const BlockRect& rect, int64_t& px, int64_t& py) const;
     // Hatches every cell of the map grid in the block for which `marked`
     // holds; cells outside the map take `outside`.
     template <typename Marked> void HatchCells(const BlockRect& rect, bool outside, Marked marked);
