@@ -18,7 +18,6 @@ namespace {
 // small enough that a few pieces in flight per thread stay a few megabytes.
 constexpr size_t kPieceBytes = 1 << 20;
 constexpr size_t kWindow = 32768;  // deflate's window: what a piece is primed with
-constexpr int kBytesPerPixel = 4;
 
 enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 constexpr int kFilters = 5;
@@ -43,10 +42,11 @@ inline uint8_t PaethPredictor(int16_t a, int16_t b, int16_t c) {
 }
 
 // Writes bytes [from, to) of `row` filtered with `filter` against `prev`
-// (the row above) to the same bytes of `out`. The first pixel's bytes have
-// no left neighbour (taken as 0).
+// (the row above) to the same bytes of `out`, for pixels of B bytes. The
+// first pixel's bytes have no left neighbour (taken as 0).
+template <size_t B>
 void ApplyFilter(Filter filter, const uint8_t* row, const uint8_t* prev, size_t from, size_t to, uint8_t* out) {
-    constexpr size_t b = kBytesPerPixel;
+    constexpr size_t b = B;
     size_t i = from;
     switch (filter) {
     case kNone:
@@ -76,6 +76,7 @@ void ApplyFilter(Filter filter, const uint8_t* row, const uint8_t* prev, size_t 
 // depend on it. The row filtered with the choice ends in `dest`: `first` is
 // written there directly, the other candidates to scratch (kFilters rows of
 // n) and copied only when one wins.
+template <size_t B>
 Filter ChooseFilter(const uint8_t* row, const uint8_t* prev, size_t n, Filter first, uint8_t* dest,
                     uint8_t* scratch) {
     uint64_t best = UINT64_MAX;
@@ -87,7 +88,7 @@ Filter ChooseFilter(const uint8_t* row, const uint8_t* prev, size_t n, Filter fi
         size_t from = 0;
         for (; from < n && cost <= best; from += kWeighStep) {
             const size_t to = std::min(n, from + kWeighStep);
-            ApplyFilter(f, row, prev, from, to, out);
+            ApplyFilter<B>(f, row, prev, from, to, out);
             cost += Cost(out + from, to - from);
         }
         if (from >= n && (cost < best || (cost == best && f < choice))) {
@@ -122,9 +123,21 @@ struct PngStreamWriter::Piece {
     bool ok = false;
 
     void Process(const Options& options, size_t rowBytes);
+    template <size_t B> void FilterRows(const Options& options, size_t rowBytes);
+    void Deflate(const Options& options, size_t rowBytes);
 };
 
 void PngStreamWriter::Piece::Process(const Options& options, size_t n) {
+    if (options.opaque) {
+        FilterRows<3>(options, n);
+    } else {
+        FilterRows<4>(options, n);
+    }
+    Deflate(options, n);
+}
+
+template <size_t B>
+void PngStreamWriter::Piece::FilterRows(const Options& options, size_t n) {
     ok = false;
     const int first = leadFromTop ? 0 : 1;  // raw rows before `first` only serve as the row above
     const int total = leadRows + rows;
@@ -138,12 +151,16 @@ void PngStreamWriter::Piece::Process(const Options& options, size_t n) {
         const uint8_t* prev = r > 0 ? row - n : zeros.data();
         uint8_t* dest = filtered.data() + static_cast<size_t>(r - first) * (n + 1);
         if (choose) {
-            filter = ChooseFilter(row, prev, n, filter, dest + 1, scratch.data());
+            filter = ChooseFilter<B>(row, prev, n, filter, dest + 1, scratch.data());
         } else {
-            ApplyFilter(filter, row, prev, 0, n, dest + 1);
+            ApplyFilter<B>(filter, row, prev, 0, n, dest + 1);
         }
         dest[0] = filter;
     }
+}
+
+void PngStreamWriter::Piece::Deflate(const Options& options, size_t n) {
+    const int first = leadFromTop ? 0 : 1;
 
     const size_t leadBytes = static_cast<size_t>(leadRows - first) * (n + 1);
     const size_t dictionary = std::min(leadBytes, kWindow);
@@ -211,11 +228,11 @@ void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushCallback(png_structp) {}
 
-bool StartPng(png_structp png, png_infop info, File* file, int width, int height) {
+bool StartPng(png_structp png, png_infop info, File* file, int width, int height, bool opaque) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, file, WriteCallback, FlushCallback);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     return true;
 }
@@ -281,7 +298,7 @@ bool PngStreamWriter::Open(const char* name, int width_, int height_, const Opti
         return false;
     }
     png_set_user_limits(png, kMaxSide, kMaxSide);
-    if (!StartPng(png, info, &file, width_, height_)) {
+    if (!StartPng(png, info, &file, width_, height_, options_.opaque)) {
         Abandon();
         return false;
     }
@@ -290,7 +307,7 @@ bool PngStreamWriter::Open(const char* name, int width_, int height_, const Opti
     options = options_;
     options.level = std::clamp(options.level, 0, 9);
     options.threads = std::clamp(options.threads, 1, kMaxThreads);
-    rowBytes = static_cast<size_t>(width) * kBytesPerPixel;
+    rowBytes = static_cast<size_t>(width) * (options.opaque ? 3 : 4);
     pieceRows = static_cast<int>(std::max<size_t>(1, kPieceBytes / (rowBytes + 1)));
     contextRows = static_cast<int>((kWindow + rowBytes) / (rowBytes + 1));
     filling = std::make_unique<Piece>();
@@ -331,7 +348,13 @@ bool PngStreamWriter::WriteRows(const uint8_t* rows, int count, int64_t stride) 
         Piece& piece = *filling;
         const size_t at = static_cast<size_t>(piece.leadRows + piece.rows) * rowBytes;
         if (piece.raw.size() < at + rowBytes) piece.raw.resize(at + rowBytes);
-        std::memcpy(piece.raw.data() + at, rows + i * stride, rowBytes);
+        uint8_t* to = piece.raw.data() + at;
+        const uint8_t* from = rows + i * stride;
+        if (options.opaque) {
+            for (int x = 0; x < width; ++x, to += 3, from += 4) std::memcpy(to, from, 3);
+        } else {
+            std::memcpy(to, from, rowBytes);
+        }
         ++piece.rows;
         ++rowsWritten;
         if (piece.rows == pieceRows && rowsWritten < height && !Submit(false)) {

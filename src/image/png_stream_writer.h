@@ -1,9 +1,10 @@
 #pragma once
-// PngStreamWriter: writes an 8-bit RGBA PNG a few rows at a time, so a
-// picture far larger than memory (a whole map rendered by the CLI) can be
-// handed over band by band. Bytes go through the editor's File: nothing is
-// stored under the target name until Finish succeeds, and an abandoned or
-// failed write leaves an existing file as it was.
+// PngStreamWriter: writes an 8-bit RGBA (or, for an opaque picture, RGB) PNG
+// a few rows at a time, so a picture far larger than memory (a whole map
+// rendered by the CLI) can be handed over band by band. Bytes go through the
+// editor's File: nothing is stored under the target name until Finish
+// succeeds, and an abandoned or failed write leaves an existing file as it
+// was.
 //
 // The image data is cut into pieces of about a megabyte, each filtered and
 // deflated on its own (on worker threads when asked) and primed with the
@@ -40,6 +41,10 @@ public:
         // match, stopping early only at the longest match deflate takes;
         // 0 keeps zlib's own settings for the level.
         int searchDepth = 0;
+        // The caller's picture is opaque: it is written without its alpha
+        // channel (colour type RGB), a quarter less to filter and compress,
+        // and reads back with alpha 255 everywhere. Alpha is not looked at.
+        bool opaque = false;
     };
     // Within a few percent of libpng's default size in less of its time:
     // level 6 searching 64 places to the end instead of up to 128

@@ -159,6 +159,7 @@ struct DefaultWriter {
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool started = false;
+    bool rgb = false;  // the input has no alpha channel, so neither does the copy
 };
 
 // Writes a band of rows; the first band writes the header. libpng reports
@@ -169,8 +170,10 @@ bool WriteDefaultBand(void* user, int width, int height, int, int count, const u
     if (!w.started) {
         png_init_io(w.png, w.file);
         png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                     w.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
         png_write_info(w.png, w.info);
+        if (w.rgb) png_set_filler(w.png, 0, PNG_FILLER_AFTER);  // the rows' fourth bytes are dropped
         w.started = true;
     }
     for (int i = 0; i < count; ++i) png_write_row(w.png, rgba + static_cast<size_t>(i) * width * 4);
@@ -183,10 +186,21 @@ bool EndDefault(DefaultWriter& w) {
     return true;
 }
 
+// The colour type byte of a PNG's header: RGB (2) or not.
+bool IsRgbPng(const char* name) {
+    uint8_t head[26] = {};
+    FILE* f = fopen(name, "rb");
+    if (!f) return false;
+    const bool whole = fread(head, 1, sizeof head, f) == sizeof head;
+    fclose(f);
+    return whole && head[25] == PNG_COLOR_TYPE_RGB;
+}
+
 }  // namespace
 
 bool RewriteWithLibpngDefaults(const char* in, const char* out) {
     DefaultWriter w;
+    w.rgb = IsRgbPng(in);
     w.file = fopen(out, "wb");
     if (!w.file) return false;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

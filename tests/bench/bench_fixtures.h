@@ -23,7 +23,8 @@ bool WriteBenchMaps(const char* dir, int width, int height, int layers);
 
 // Reads the PNG `in` and writes its picture to `out` as libpng does with
 // every setting at its default (filters chosen per row, zlib's default
-// level): the size `render` is measured against.
+// level), in the same colour type (RGB stays RGB): the size `render` is
+// measured against.
 bool RewriteWithLibpngDefaults(const char* in, const char* out);
 
 // The window size the painting benchmarks measure.

@@ -105,10 +105,17 @@ TEST(PngStreamWriter, PiecesJoinIntoOnePictureWhateverTheThreads) {
     struct Shape {
         int w, h;
     };
+    auto opaque = [](PngStreamWriter::Options o) {
+        o.opaque = true;
+        return o;
+    };
     for (const Shape shape : {Shape{300, 2000}, Shape{1, 300000}, Shape{300000, 5}}) {
         const std::string what = std::to_string(shape.w) + "x" + std::to_string(shape.h);
         const std::vector<uint8_t> px = MixedPicture(shape.w, shape.h);
         const size_t rowBytes = static_cast<size_t>(shape.w) * 4;
+        // An opaque picture reads back with alpha 255 whatever its rows held.
+        std::vector<uint8_t> shown = px;
+        for (size_t i = 3; i < shown.size(); i += 4) shown[i] = 255;
         struct Variant {
             const char* name;
             PngStreamWriter::Options options;
@@ -118,6 +125,10 @@ TEST(PngStreamWriter, PiecesJoinIntoOnePictureWhateverTheThreads) {
             {"small2", PngStreamWriter::Small(2)},
             {"fast1", PngStreamWriter::Fast(1)},
             {"fast2", PngStreamWriter::Fast(2)},
+            {"opaque1", opaque(PngStreamWriter::Small(1))},
+            {"opaque2", opaque(PngStreamWriter::Small(2))},
+            {"opaquefast1", opaque(PngStreamWriter::Fast(1))},
+            {"opaquefast2", opaque(PngStreamWriter::Fast(2))},
         };
         for (const Variant& v : variants) {
             const std::string name = dir.File(v.name + std::string(".png"));
@@ -132,12 +143,17 @@ TEST(PngStreamWriter, PiecesJoinIntoOnePictureWhateverTheThreads) {
             ASSERT_TRUE(out.Finish()) << what << " " << v.name;
             auto back = ReadPng(name.c_str());
             ASSERT_TRUE(back) << what << " " << v.name;
-            EXPECT_EQ(back->pixels, px) << what << " " << v.name;
+            EXPECT_EQ(back->pixels, v.options.opaque ? shown : px) << what << " " << v.name;
 
-            const std::vector<uint8_t> data = InflatedImageData(ReadBytes(name), shape.h * (rowBytes + 1));
+            // Colour type RGB (2) without alpha, RGBA (6) with it.
+            const std::vector<uint8_t> file = ReadBytes(name);
+            ASSERT_GT(file.size(), 25u);
+            EXPECT_EQ(file[25], v.options.opaque ? 2 : 6) << what << " " << v.name;
+            const size_t stored = static_cast<size_t>(shape.w) * (v.options.opaque ? 3 : 4);
+            const std::vector<uint8_t> data = InflatedImageData(file, shape.h * (stored + 1));
             ASSERT_FALSE(data.empty()) << what << " " << v.name;
             std::set<int> filters;
-            for (int y = 0; y < shape.h; ++y) filters.insert(data[y * (rowBytes + 1)]);
+            for (int y = 0; y < shape.h; ++y) filters.insert(data[y * (stored + 1)]);
             if (v.options.adaptiveFilters) {
                 // Chosen row by row (a picture one pixel wide has no left neighbours to tell filters apart).
                 if (shape.w > 1) {
@@ -150,6 +166,8 @@ TEST(PngStreamWriter, PiecesJoinIntoOnePictureWhateverTheThreads) {
         // The pieces do not depend on the threads, so neither do the files.
         EXPECT_EQ(ReadBytes(dir.File("small1.png")), ReadBytes(dir.File("small2.png"))) << what;
         EXPECT_EQ(ReadBytes(dir.File("fast1.png")), ReadBytes(dir.File("fast2.png"))) << what;
+        EXPECT_EQ(ReadBytes(dir.File("opaque1.png")), ReadBytes(dir.File("opaque2.png"))) << what;
+        EXPECT_EQ(ReadBytes(dir.File("opaquefast1.png")), ReadBytes(dir.File("opaquefast2.png"))) << what;
     }
 }
 

@@ -170,8 +170,9 @@ int RunRender(int argc, char** argv) {
             return UsageError("--threads takes a number from 1 to " + std::to_string(kMaxThreads));
         threads = static_cast<int>(n);
     }
-    const PngStreamWriter::Options compression =
+    PngStreamWriter::Options compression =
         result.count("fast") ? PngStreamWriter::Fast(threads) : PngStreamWriter::Small(threads);
+    compression.opaque = true;  // the view is opaque: no alpha channel to store
 
     Map map;
     std::string why;
