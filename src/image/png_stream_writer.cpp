@@ -175,7 +175,7 @@ void PngStreamWriter::Piece::Deflate(const Options& options, size_t n) {
         // A shorter search past a good match as zlib has it for the level,
         // but no search stops at a merely long match and every match gets a
         // lazy look: on tile pictures the long repeats lie deep in the
-        // chains, so 64 places searched this way come within 3 to 4% of
+        // chains, so 64 places searched this way come within 2 to 4% of
         // zlib's 128 at level 6 in about three quarters of its time.
         static constexpr int kGood[] = {4, 8, 8, 8, 32, 32};
         deflateTune(&z, kGood[options.level - 4], 258, 258, std::min(options.searchDepth, 4096));

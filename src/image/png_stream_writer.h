@@ -48,7 +48,7 @@ public:
     };
     // Within a few percent of libpng's default size in less of its time:
     // level 6 searching 64 places to the end instead of up to 128
-    // (measured on textured tile maps: 3 to 4% larger, a quarter less time).
+    // (measured on textured tile maps: 2 to 4% larger, a quarter less time).
     static Options Small(int threads = 1) { return {6, true, threads, 64}; }
     // Level 1 and the Sub filter: several times faster, files 1.5 to 3 times
     // as large on tile pictures.
