@@ -19,6 +19,8 @@ struct LayerInfo {
     int32_t divY = 1;
     // 0 Opaque, 1 Normal, 3 Additive, 4 Subtractive (2 is stored as is).
     int32_t transparency = 0;
+
+    bool operator==(const LayerInfo&) const = default;
 };
 
 struct Zone {
@@ -29,6 +31,10 @@ struct Zone {
     int32_t delay = 0;
     uint8_t adjacentActivation = 0;
     FixedString entityScript;
+
+    // Every field: a field added later is compared (by undo, too) without
+    // anyone remembering to.
+    bool operator==(const Zone&) const = default;
 };
 
 struct Entity {
@@ -56,6 +62,7 @@ struct Entity {
     int32_t chaseDistance = 0;
 
     Entity() = default;
+    bool operator==(const Entity&) const = default;
 };
 
 class Map {

@@ -162,26 +162,6 @@ bool CopyTilePixels(const Vsp& vsp, int index, std::vector<uint8_t>& out) {
     return true;
 }
 
-bool SameZone(const Zone& a, const Zone& b) {
-    return a.name == b.name && a.description == b.description && a.script == b.script && a.chance == b.chance &&
-           a.delay == b.delay && a.adjacentActivation == b.adjacentActivation && a.entityScript == b.entityScript;
-}
-
-bool SameEntity(const Entity& a, const Entity& b) {
-    return a.name == b.name && a.x == b.x && a.y == b.y && a.extra == b.extra && a.speed == b.speed &&
-           a.obstructedByMap == b.obstructedByMap && a.obstructedByEntities == b.obstructedByEntities &&
-           a.obstructsEntities == b.obstructsEntities && a.sprite == b.sprite &&
-           a.adjacentActivation == b.adjacentActivation && a.activationScript == b.activationScript &&
-           a.movement == b.movement && a.movementScript == b.movementScript && a.steps == b.steps &&
-           a.delay == b.delay && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
-           a.wanderZone == b.wanderZone && a.chaseTarget == b.chaseTarget && a.chaseDistance == b.chaseDistance;
-}
-
-bool SameLayerInfo(const LayerInfo& a, const LayerInfo& b) {
-    return a.multX == b.multX && a.divX == b.divX && a.multY == b.multY && a.divY == b.divY &&
-           a.transparency == b.transparency;
-}
-
 // Hides the layer an AddLayer appended, making room for its flag.
 void HideNewLayer(std::vector<bool>& visible, size_t layer) {
     if (visible.size() <= layer) visible.resize(layer + 1, false);
@@ -189,12 +169,12 @@ void HideNewLayer(std::vector<bool>& visible, size_t layer) {
 }
 
 void SwapCell(Map& map, Cell& c) {
-    if (c.grid == HISTORY_OBSTRUCTION) {
+    if (c.grid == EDIT_OBSTRUCTIONS) {
         if (c.index >= map.obstruction.size()) return;
         uint32_t now = map.obstruction[c.index];
         map.obstruction[c.index] = static_cast<uint8_t>(c.other);
         c.other = now;
-    } else if (c.grid == HISTORY_ZONES) {
+    } else if (c.grid == EDIT_ZONES) {
         if (c.index >= map.zoneMap.size()) return;
         std::swap(map.zoneMap[c.index], c.other);
     } else {
@@ -322,6 +302,11 @@ size_t ShapeBytes(const Shape& s) {
     return bytes;
 }
 
+// The obstruction grid, the zone grid, then the tile layers.
+size_t TouchedSlot(int32_t grid) {
+    return grid >= 0 ? static_cast<size_t>(grid) + 2 : static_cast<size_t>(grid - EDIT_OBSTRUCTIONS);
+}
+
 }  // namespace
 
 struct EditHistory::Step {
@@ -329,8 +314,8 @@ struct EditHistory::Step {
     // What the step's records take, cell lists counted at their final size.
     size_t bytes = 0;
     // While the step is open: one bit per cell of each grid it changed
-    // (index grid - HISTORY_ZONES), so a cell crossed again by the same
-    // stroke is not recorded again. Dropped when the step closes.
+    // (see TouchedSlot), so a cell crossed again by the same stroke is not
+    // recorded again. Dropped when the step closes.
     std::vector<std::vector<uint64_t>> touched;
 
     void Add(Action action, size_t size) {
@@ -343,7 +328,7 @@ struct EditHistory::Step {
     // unless this step already holds the cell's earlier value. `cells` is
     // the grid's cell count.
     void AddCell(int32_t grid, uint32_t index, uint32_t before, size_t cells) {
-        const size_t slot = static_cast<size_t>(grid - HISTORY_ZONES);
+        const size_t slot = TouchedSlot(grid);
         if (touched.size() <= slot) touched.resize(slot + 1);
         std::vector<uint64_t>& bits = touched[slot];
         if (bits.empty()) bits.assign((cells + 63) / 64, 0);
@@ -447,7 +432,7 @@ void EditHistory::SetObstruction(Map& map, int x, int y, uint8_t flag) {
     uint8_t before = map.obstruction[at];
     uint8_t after = flag == 1 ? 1 : 0;
     if (before == after) return;
-    Open().AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(at), before, map.obstruction.size());
+    Open().AddCell(EDIT_OBSTRUCTIONS, static_cast<uint32_t>(at), before, map.obstruction.size());
     map.SetObstruction(x, y, flag);
     CloseImplicit();
 }
@@ -456,7 +441,7 @@ void EditHistory::SetZone(Map& map, int x, int y, uint32_t zone) {
     if (x < 0 || y < 0 || x >= map.width || y >= map.height) return;
     uint32_t before = map.GetZone(x, y);
     if (before == zone) return;
-    Open().AddCell(HISTORY_ZONES, static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x),
+    Open().AddCell(EDIT_ZONES, static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x),
                    before, map.zoneMap.size());
     map.SetZone(x, y, zone);
     CloseImplicit();
@@ -624,12 +609,12 @@ void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
     } else if (!reshaped) {
         if (parts & (PART_SHAPE | PART_LAYER_INFO))
             for (size_t i = 0; i < map.layerInfo.size() && i < before.layerInfo.size(); ++i)
-                if (!SameLayerInfo(map.layerInfo[i], before.layerInfo[i]))
+                if (map.layerInfo[i] != before.layerInfo[i])
                     step.Add(LayerRecord{static_cast<int>(i), before.layerInfo[i]}, sizeof(LayerRecord));
         if ((parts & (PART_SHAPE | PART_OBSTRUCTION)) && before.obstruction.size() == map.obstruction.size())
             for (size_t i = 0; i < map.obstruction.size(); ++i)
                 if (map.obstruction[i] != before.obstruction[i])
-                    step.AddCell(HISTORY_OBSTRUCTION, static_cast<uint32_t>(i), before.obstruction[i],
+                    step.AddCell(EDIT_OBSTRUCTIONS, static_cast<uint32_t>(i), before.obstruction[i],
                                  map.obstruction.size());
         // The same size as before is no proof the grids are as they were: a
         // dialog may have shrunk the map and grown it back, losing cells.
@@ -645,13 +630,13 @@ void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
             if (before.zoneMap.size() == map.zoneMap.size())
                 for (size_t i = 0; i < map.zoneMap.size(); ++i)
                     if (map.zoneMap[i] != before.zoneMap[i])
-                        step.AddCell(HISTORY_ZONES, static_cast<uint32_t>(i), before.zoneMap[i], map.zoneMap.size());
+                        step.AddCell(EDIT_ZONES, static_cast<uint32_t>(i), before.zoneMap[i], map.zoneMap.size());
         }
     }
     if (parts & PART_ZONES) {
         if (before.zones.size() == map.zones.size()) {
             for (size_t i = 0; i < map.zones.size(); ++i)
-                if (!SameZone(map.zones[i], before.zones[i]))
+                if (map.zones[i] != before.zones[i])
                     step.Add(ZoneRecord{static_cast<int>(i), before.zones[i]}, sizeof(ZoneRecord));
         } else {
             const size_t bytes = sizeof(ZoneList) + before.zones.size() * sizeof(Zone);
@@ -661,7 +646,7 @@ void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
     if (parts & PART_ENTITIES) {
         if (before.entities.size() == map.entities.size()) {
             for (size_t i = 0; i < map.entities.size(); ++i)
-                if (!SameEntity(map.entities[i], before.entities[i]))
+                if (map.entities[i] != before.entities[i])
                     step.Add(EntityRecord{static_cast<int>(i), before.entities[i]}, sizeof(EntityRecord));
         } else {
             const size_t bytes = sizeof(EntityList) + before.entities.size() * sizeof(Entity);

@@ -27,9 +27,14 @@
 #include "core/map.h"
 #include "tileset/tileset_recorder.h"
 
-// Grid numbers of a cell change besides the tile layers 0, 1, ...
-constexpr int HISTORY_OBSTRUCTION = -1;
-constexpr int HISTORY_ZONES = -2;
+// What the view edits besides the tile layers 0, 1, 2, ...: its edit modes,
+// the overlays FlipLayer shows and hides, and the grid a recorded cell
+// change belongs to all use these numbers.
+enum MapGrid : int {
+    EDIT_OBSTRUCTIONS = -1000,
+    EDIT_ZONES = -999,
+    EDIT_ENTITIES = -998,
+};
 
 class EditHistory : public TilesetRecorder {
 public:

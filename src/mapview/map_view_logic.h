@@ -16,12 +16,6 @@
 class Map;
 class Vsp;
 
-// Edit modes besides the tile layers 0, 1, 2, ...; the same numbers name
-// the overlays for FlipLayer.
-constexpr int EDIT_OBSTRUCTIONS = -1000;
-constexpr int EDIT_ZONES = -999;
-constexpr int EDIT_ENTITIES = -998;
-
 // Button and key flags of a pointer event, as mouse messages carry them.
 constexpr unsigned POINTER_LEFT = 0x01;
 constexpr unsigned POINTER_RIGHT = 0x02;

@@ -199,8 +199,8 @@ void TypeFileName(HWND dlg, const std::string& name) {
 
 std::string RandomFileName() {
     static const char* names[] = {"start.map", "monkey0.map", "monkey1.map", "tiles.vsp", "missing.map",
-                                  "sub\\nowhere.map", "final.map", "start.vsp"};
-    return work + "\\" + names[Pick(8)];
+                                  "final.map", "start.vsp"};
+    return work + "\\" + names[Pick(7)];
 }
 
 std::string RandomFieldText() {
@@ -247,8 +247,17 @@ void AnswerDialog(HWND dlg) {
             Press(dlg, IDCANCEL);
             return;
         }
+        // A name an Open dialog would refuse (no such file) is not typed:
+        // the dialog's own refusal never reaches the editor, and Wine's
+        // file dialog crashes inside itself when driven on from there.
+        const std::string name = RandomFileName();
+        const bool saving = strstr(title, "Save") != nullptr;
+        if (!saving && GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            Press(dlg, IDCANCEL);
+            return;
+        }
         named.push_back(dlg);
-        TypeFileName(dlg, RandomFileName());
+        TypeFileName(dlg, name);
         Press(dlg, IDOK);
         logWatch.fileRead = true;
         return;

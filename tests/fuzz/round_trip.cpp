@@ -75,10 +75,7 @@ std::string CompareMaps(const Map& a, const Map& b) {
         d.Note("zone count");
     } else {
         for (size_t i = 0; i < a.zones.size(); ++i) {
-            const Zone &x = a.zones[i], &y = b.zones[i];
-            if (strcmp(x.name.text, y.name.text) || strcmp(x.description.text, y.description.text) ||
-                strcmp(x.script.text, y.script.text) || strcmp(x.entityScript.text, y.entityScript.text) ||
-                x.chance != y.chance || x.delay != y.delay || x.adjacentActivation != y.adjacentActivation)
+            if (a.zones[i] != b.zones[i])
                 d.Note("zone " + std::to_string(i));
         }
     }
@@ -87,21 +84,7 @@ std::string CompareMaps(const Map& a, const Map& b) {
         d.Note("entity list");
     } else {
         for (size_t i = 0; i < a.entities.size(); ++i) {
-            const Entity &x = a.entities[i], &y = b.entities[i];
-            const FixedString* tx[] = {&x.name, &x.sprite, &x.activationScript, &x.movementScript, &x.wanderZone,
-                                       &x.chaseTarget};
-            const FixedString* ty[] = {&y.name, &y.sprite, &y.activationScript, &y.movementScript, &y.wanderZone,
-                                       &y.chaseTarget};
-            bool same = true;
-            for (int k = 0; k < 6; ++k) same = same && strcmp(tx[k]->text, ty[k]->text) == 0;
-            const int32_t nx[] = {x.x, x.y, x.extra, x.speed, x.movement, x.steps, x.delay,
-                                  x.x1, x.y1, x.x2, x.y2, x.chaseDistance};
-            const int32_t ny[] = {y.x, y.y, y.extra, y.speed, y.movement, y.steps, y.delay,
-                                  y.x1, y.y1, y.x2, y.y2, y.chaseDistance};
-            same = same && memcmp(nx, ny, sizeof nx) == 0;
-            same = same && x.obstructedByMap == y.obstructedByMap && x.obstructedByEntities == y.obstructedByEntities &&
-                   x.obstructsEntities == y.obstructsEntities && x.adjacentActivation == y.adjacentActivation;
-            if (!same) d.Note("entity " + std::to_string(i));
+            if (a.entities[i] != b.entities[i]) d.Note("entity " + std::to_string(i));
         }
     }
     return d.Result("the reloaded map differs in: ");

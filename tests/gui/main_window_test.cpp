@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/win/editor_messages.h"
 #include "app/win/main_window.h"
 #include "gui/editor_fixture.h"
 #include "gui/harness.h"
@@ -194,7 +195,7 @@ TEST_F(MainWindowTest, StartsWithANewMapTheDefaultTilesetAndItsBars) {
     EXPECT_EQ(StatusPart(mw.statusBar, 0), "");
     mw.map.SetTile(2, 1, 0, 7);
     view->leftTile = 3;
-    SendMessageA(mw.hwnd, WM_USER + 1, 5, 0);  // the right tile
+    SendMessageA(mw.hwnd, MSG_RIGHT_TILE, 5, 0);  // the right tile
     SendMessageA(view->window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 20));
     EXPECT_EQ(StatusPart(mw.statusBar, 0), "(2,1)");
     EXPECT_EQ(StatusPart(mw.statusBar, 1), "Left tile: 3  Right tile: 5");
@@ -743,17 +744,17 @@ TEST_F(MainWindowTest, ScrollBarsMoveTheViewAndTheThumbKeepsAll32Bits) {
 }
 
 TEST_F(MainWindowTest, PrivateMessagesSetTilesAndRebuildImages) {
-    SendMessageA(mw.hwnd, WM_USER, 12, 0);
+    SendMessageA(mw.hwnd, MSG_LEFT_TILE, 12, 0);
     EXPECT_EQ(view->leftTile, 12);
-    SendMessageA(mw.hwnd, WM_USER + 1, 13, 0);
+    SendMessageA(mw.hwnd, MSG_RIGHT_TILE, 13, 0);
     EXPECT_EQ(view->rightTile, 13);
     view->RefreshTileImages(-1);
     const uint32_t red = 0xFF0000FF;
     std::memcpy(mw.vsp.TilePixels(4), &red, 4);
-    SendMessageA(mw.hwnd, WM_USER + 2, 4, 0);
+    SendMessageA(mw.hwnd, MSG_TILES_CHANGED, 4, 0);
     EXPECT_EQ(TileImagePixel(4), red);
     std::memcpy(mw.vsp.TilePixels(5), &red, 4);
-    SendMessageA(mw.hwnd, WM_USER + 2, static_cast<WPARAM>(-1), 0);
+    SendMessageA(mw.hwnd, MSG_TILES_CHANGED, static_cast<WPARAM>(-1), 0);
     EXPECT_EQ(TileImagePixel(5), red);
 }
 
@@ -863,7 +864,7 @@ TEST_F(MainWindowTest, UndoAndRedoWithTheKeysAndTheMenu) {
 TEST_F(MainWindowTest, ChangedTilesMarkTheMapUnsaved) {
     // The tileset window records its change in the history, then tells.
     ASSERT_TRUE(mw.history.RecordTilePixels(mw.vsp, 3));
-    SendMessageA(mw.hwnd, WM_USER + 2, 3, 0);
+    SendMessageA(mw.hwnd, MSG_TILES_CHANGED, 3, 0);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 *");
     Key('Z', false, true);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");

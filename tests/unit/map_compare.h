@@ -10,38 +10,11 @@
 #include "unit/test_util.h"
 
 inline void ExpectSameZone(const Zone& a, const Zone& b) {
-    EXPECT_STREQ(a.name.text, b.name.text);
-    EXPECT_STREQ(a.description.text, b.description.text);
-    EXPECT_STREQ(a.script.text, b.script.text);
-    EXPECT_EQ(a.chance, b.chance);
-    EXPECT_EQ(a.delay, b.delay);
-    EXPECT_EQ(a.adjacentActivation, b.adjacentActivation);
-    EXPECT_STREQ(a.entityScript.text, b.entityScript.text);
+    EXPECT_TRUE(a == b) << "zones \"" << a.name.text << "\" and \"" << b.name.text << "\" differ";
 }
 
 inline void ExpectSameEntity(const Entity& a, const Entity& b) {
-    EXPECT_STREQ(a.name.text, b.name.text);
-    EXPECT_EQ(a.x, b.x);
-    EXPECT_EQ(a.y, b.y);
-    EXPECT_EQ(a.extra, b.extra);
-    EXPECT_EQ(a.speed, b.speed);
-    EXPECT_EQ(a.obstructedByMap, b.obstructedByMap);
-    EXPECT_EQ(a.obstructedByEntities, b.obstructedByEntities);
-    EXPECT_EQ(a.obstructsEntities, b.obstructsEntities);
-    EXPECT_STREQ(a.sprite.text, b.sprite.text);
-    EXPECT_EQ(a.adjacentActivation, b.adjacentActivation);
-    EXPECT_STREQ(a.activationScript.text, b.activationScript.text);
-    EXPECT_EQ(a.movement, b.movement);
-    EXPECT_STREQ(a.movementScript.text, b.movementScript.text);
-    EXPECT_EQ(a.steps, b.steps);
-    EXPECT_EQ(a.delay, b.delay);
-    EXPECT_EQ(a.x1, b.x1);
-    EXPECT_EQ(a.y1, b.y1);
-    EXPECT_EQ(a.x2, b.x2);
-    EXPECT_EQ(a.y2, b.y2);
-    EXPECT_STREQ(a.wanderZone.text, b.wanderZone.text);
-    EXPECT_STREQ(a.chaseTarget.text, b.chaseTarget.text);
-    EXPECT_EQ(a.chaseDistance, b.chaseDistance);
+    EXPECT_TRUE(a == b) << "entities \"" << a.name.text << "\" and \"" << b.name.text << "\" differ";
 }
 
 // Every field, except layer transparency when `transparency` is false (the

@@ -176,7 +176,7 @@ TEST_F(ToolsTest, AClickDoesWhatTheModeButtonAndKeysSay) {
         EXPECT_EQ(map.GetTile(other, 1, 1), a ? 4u : 0u);
         EXPECT_EQ(map.IsObstructed(other, 1), a);
         EXPECT_EQ(map.GetZone(other, 1), a ? 5u : 0u);
-        for (int mode : {0, 1, EDIT_OBSTRUCTIONS, EDIT_ZONES})
+        for (int mode : std::initializer_list<int>{0, 1, EDIT_OBSTRUCTIONS, EDIT_ZONES})
             for (const Cell& m : Marked(mode)) EXPECT_TRUE(m == Cell(2, 1) || m == Cell(3, 1)) << mode;
         EXPECT_EQ(view.clipboard.width, 1);
         EXPECT_EQ(view.clipboard.blocks.at(0).at(0), 9u);

@@ -8,6 +8,7 @@
 #include "app/file_names.h"
 #include "core/log.h"
 #include "core/format_text.h"
+#include "core/win/editor_messages.h"
 #include "res/resource.h"
 
 MainWindow::~MainWindow() { Shutdown(); }
@@ -137,20 +138,20 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             view->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), p.x / zoom, p.y / zoom);
         }
         return 0;
-    case WM_USER:
+    case MSG_LEFT_TILE:
         if (view) view->leftTile = static_cast<int>(wParam);
         return 0;
-    case WM_USER + 1:
+    case MSG_RIGHT_TILE:
         if (view) view->rightTile = static_cast<int>(wParam);
         return 0;
-    case WM_USER + 2:
+    case MSG_TILES_CHANGED:
         // Tiles changed in the tileset window: the map shows them at once.
-        if (view && lParam != TileSel::kStrandsOnly) {
+        if (view && lParam != TILES_STRANDS_ONLY) {
             view->RefreshTileImages(static_cast<int>(wParam));
             view->Paint();
         }
         // The change is a step of the history by now: the title follows.
-        if (lParam != TileSel::kImagesOnly) SetTitle();
+        if (lParam != TILES_IMAGES_ONLY) SetTitle();
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

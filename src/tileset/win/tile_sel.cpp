@@ -11,6 +11,7 @@
 #include "core/fixed_string.h"
 #include "core/format_text.h"
 #include "core/log.h"
+#include "core/win/editor_messages.h"
 #include "core/win/file_dialog.h"
 #include "res/resource.h"
 #include "tileset/tile_commands.h"
@@ -81,7 +82,7 @@ void TileSel::Hide() {
 
 void TileSel::RefreshTiles(int index, bool changed) {
     RefreshTileImages(index);
-    if (owner) PostMessageA(owner, kTilesChanged, static_cast<WPARAM>(index), changed ? 0 : kImagesOnly);
+    if (owner) PostMessageA(owner, MSG_TILES_CHANGED, static_cast<WPARAM>(index), changed ? TILES_CHANGED : TILES_IMAGES_ONLY);
 }
 
 void TileSel::Measure() {
@@ -250,7 +251,7 @@ void TileSel::OnCommand(int id) {
         // that it changed (its tile images stay as they are).
         if (std::memcmp(before, vsp->anims, sizeof before) != 0) {
             if (recorder) recorder->RecordStrands(before);
-            if (owner) PostMessageA(owner, kTilesChanged, static_cast<WPARAM>(-1), kStrandsOnly);
+            if (owner) PostMessageA(owner, MSG_TILES_CHANGED, static_cast<WPARAM>(-1), TILES_STRANDS_ONLY);
         }
         return;
     }
@@ -383,7 +384,7 @@ LRESULT TileSel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const int t = HitTest(lastClickX, lastClickY);
         if (t < 0) return TRUE;
         if (message == WM_LBUTTONDOWN) {
-            SendMessageA(owner, kTilePicked, static_cast<WPARAM>(t), 0);
+            SendMessageA(owner, MSG_LEFT_TILE, static_cast<WPARAM>(t), 0);
         } else if (contextMenu) {
             POINT p{lastClickX, lastClickY};
             ClientToScreen(hwnd, &p);

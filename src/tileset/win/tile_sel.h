@@ -2,8 +2,8 @@
 // TileSel: the tileset window ("VSP..."), a modeless window made from the
 // dialog template "TileSelDlg" and owned by the main window. It shows every
 // tile in a scrolling grid (the logic is TileSelLogic's), tells the main
-// window which tile the user picked (WM_USER, sent) and which tiles changed
-// (WM_USER + 2, posted, -1 for all), and runs the tile commands of its
+// window which tile the user picked and which tiles changed (the messages of
+// core/win/editor_messages.h), and runs the tile commands of its
 // context menu and its own menu bar: save, save as (old format, current
 // format, PNG sheet), import from a PNG sheet, animation strands and the
 // conversion to 32 bits.
@@ -21,15 +21,6 @@
 
 class TileSel : public TileSelLogic {
 public:
-    // The messages sent to the owner.
-    static constexpr UINT kTilePicked = WM_USER;        // wParam: the tile
-    static constexpr UINT kTilesChanged = WM_USER + 2;  // wParam: the tile, or -1 for all
-    // lParam of kTilesChanged: 0 when the tileset changed; these when the
-    // images are only rebuilt (the window was shown) or only the animation
-    // strands changed.
-    static constexpr LPARAM kImagesOnly = 1;
-    static constexpr LPARAM kStrandsOnly = 2;
-
     TileSel() = default;
     ~TileSel();
     TileSel(const TileSel&) = delete;
