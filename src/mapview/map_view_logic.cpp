@@ -55,6 +55,25 @@ int MapViewLogic::ScrollTarget(ScrollRequest request, bool horizontal, int thumb
     return ClampToInt(to);
 }
 
+void MapViewLogic::KeepActiveLayerInMap() {
+    if (activeLayer >= map.layerCount) SetActiveLayer(0);
+}
+
+bool MapViewLogic::SetZoom(int zoom, int width, int height, int& scrollX, int& scrollY) {
+    zoom = std::clamp(zoom, 1, MapViewState::kMaxZoom);
+    const int old = std::clamp(state.zoom, 1, MapViewState::kMaxZoom);
+    if (zoom == state.zoom) return false;
+    // The centre in map pixels, before and after.
+    auto keep = [&](int scroll, int size) {
+        const int64_t centre = int64_t{scroll} + size / 2 / old;
+        return static_cast<int>(std::clamp<int64_t>(centre - size / 2 / zoom, 0, INT_MAX));
+    };
+    scrollX = keep(state.scrollX, width);
+    scrollY = keep(state.scrollY, height);
+    state.zoom = zoom;
+    return true;
+}
+
 bool MapViewLogic::SetActiveLayer(int i) {
     state.showObstructions = state.showZones = state.showEntities = false;
     if (i == EDIT_OBSTRUCTIONS) {

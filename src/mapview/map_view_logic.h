@@ -100,6 +100,14 @@ public:
     // it; the other overlays are switched off. False, with a log line and
     // nothing else changed but the overlays, for an index naming nothing.
     bool SetActiveLayer(int i);
+    // After an undo or redo: a layer may have gone, so a tile layer edited
+    // beyond the map's layers gives way to layer 0.
+    void KeepActiveLayerInMap();
+    // Sets the zoom (clamped to 1..kMaxZoom) so that the map pixel at the
+    // centre of a view of `width` x `height` screen pixels stays there, and
+    // gives the scroll position that keeps it (at least 0; the window then
+    // scrolls there, clamped to the map). False when the zoom stays.
+    bool SetZoom(int zoom, int width, int height, int& scrollX, int& scrollY);
     // Toggles the visibility of layer i or an overlay. False, with a log
     // line and nothing changed, for an index naming nothing.
     bool FlipLayer(int i);

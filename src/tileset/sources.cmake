@@ -8,6 +8,7 @@ list(APPEND GLK_CORE_SOURCES
   src/tileset/tile_sel_logic.cpp
   src/tileset/tile_import.cpp
   src/tileset/tile_commands.cpp
+  src/tileset/tileset_save.cpp
   src/tileset/vsp_anim_fields.cpp
 )
 list(APPEND GLK_WIN_SOURCES
@@ -24,6 +25,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/tile_sel_logic_test.cpp
   tests/unit/tile_import_test.cpp
   tests/unit/tile_commands_test.cpp
+  tests/unit/tileset_save_test.cpp
   tests/unit/vsp_anim_fields_test.cpp
 )
 list(APPEND GLK_GUI_TESTS

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/format_text.h"
 
@@ -103,6 +104,61 @@ bool ConvertTo32(Vsp& vsp, std::string& why) {
     else
         why = "There is not enough memory to convert the tileset. The tileset was not changed.";
     return false;
+}
+
+Result Run(Command command, Vsp& vsp, TileClip& clip, int index, TilesetRecorder* recorder) {
+    Result r;
+    switch (command) {
+    case Command::Insert:
+    case Command::InsertAndPaste: {
+        // One step: undoing the insert takes the pasted pixels with it.
+        const bool ok = command == Command::Insert ? Insert(vsp, index, r.why)
+                                                   : InsertAndPaste(vsp, clip, index, r.why);
+        if (!ok) return r;
+        if (recorder) recorder->RecordTileInserted(index);
+        r.changed = true;
+        r.refresh = -1;
+        return r;
+    }
+    case Command::Delete: {
+        // The deleted tile's pixels, for undo, before they are gone.
+        std::vector<uint8_t> pixels;
+        if (const uint8_t* tile = vsp.TilePixels(index)) pixels.assign(tile, tile + vsp.TileBytes());
+        if (!Delete(vsp, index, r.why)) return r;
+        if (recorder) recorder->RecordTileDeleted(index, std::move(pixels));
+        r.changed = true;
+        r.refresh = -1;
+        return r;
+    }
+    case Command::Copy:
+        Copy(vsp, clip, index, r.why);
+        return r;
+    case Command::Paste:
+    case Command::PasteKeyed: {
+        const uint8_t* tile = vsp.TilePixels(index);
+        const std::vector<uint8_t> before = tile ? std::vector<uint8_t>(tile, tile + vsp.TileBytes())
+                                                 : std::vector<uint8_t>();
+        if (!Paste(vsp, clip, index, command == Command::PasteKeyed, r.why)) return r;
+        uint8_t* pasted = vsp.TilePixels(index);
+        r.changed = std::memcmp(before.data(), pasted, before.size()) != 0;
+        if (r.changed && recorder) {
+            // The record copies the tile as it is: let it see the tile from
+            // before the paste. Refused, the tile stays as it was.
+            const std::vector<uint8_t> after(pasted, pasted + before.size());
+            std::memcpy(pasted, before.data(), before.size());
+            if (!recorder->RecordTilePixels(vsp, index)) {
+                r.changed = false;
+                r.why = kNoMemoryForUndoText;
+                r.caption = "Paste";
+                return r;
+            }
+            std::memcpy(pasted, after.data(), after.size());
+        }
+        r.refresh = index;
+        return r;
+    }
+    }
+    return r;
 }
 
 }  // namespace TileCommands

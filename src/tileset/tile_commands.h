@@ -6,6 +6,7 @@
 // window shows the user.
 #include <string>
 
+#include "tileset/tileset_recorder.h"
 #include "tileset/vsp.h"
 
 namespace TileCommands {
@@ -22,5 +23,22 @@ bool Copy(const Vsp& vsp, TileClip& clip, int index, std::string& why);
 // 1 -> 4 bytes per pixel (Vsp::ConvertTo32); a tileset already at 4 is
 // left alone and succeeds.
 bool ConvertTo32(Vsp& vsp, std::string& why);
+
+// The context menu's commands as the tileset window runs them on tile
+// `index`: each change is recorded with `recorder` (when given) for undo,
+// and the result says what the window shows.
+enum class Command { Insert, Delete, Copy, Paste, PasteKeyed, InsertAndPaste };
+struct Result {
+    static constexpr int kNone = -2;
+    // Whether the tileset differs from before; a paste of the same pixels
+    // changes nothing and records nothing.
+    bool changed = false;
+    // The tile image to rebuild, -1 for all, kNone for none.
+    int refresh = kNone;
+    // The refusal to tell (empty when the command ran) and its caption.
+    std::string why;
+    const char* caption = "Tileset";
+};
+Result Run(Command command, Vsp& vsp, TileClip& clip, int index, TilesetRecorder* recorder);
 
 }  // namespace TileCommands

@@ -14,6 +14,10 @@
 
 #include "tileset/vsp.h"
 
+// Told when the copy a change needs for undo cannot be kept.
+constexpr char kNoMemoryForUndoText[] =
+    "There is not enough memory to keep this change for undo. Nothing was changed.";
+
 class TilesetRecorder {
 public:
     // Tile `index`'s pixels are about to be replaced (paste, tile editor):

@@ -89,8 +89,9 @@ public:
     // tileset stays exactly as it was.
     bool Load(const char* name, std::string* why = nullptr);
     // Version 3 (bpp 1) or 5 (bpp 4). False, writing nothing, unless the
-    // tiles are 16 x 16 and there are at most 65535 of them.
-    bool SaveV2(const char* name) const;
+    // tiles are 16 x 16 and there are at most 65535 of them; `why`, when
+    // given, then says which (as the user is told).
+    bool SaveV2(const char* name, std::string* why = nullptr) const;
     // Version 6. False when the file could not be written (an existing file
     // is then left as it was).
     bool Save(const char* name) const;

@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "core/file.h"
+#include "core/format_text.h"
 #include "core/rle.h"
 #include "tileset/vsp.h"
 
@@ -245,9 +246,19 @@ bool Vsp::Read(const char* name, std::string& why) {
     return true;
 }
 
-bool Vsp::SaveV2(const char* name) const {
+bool Vsp::SaveV2(const char* name, std::string* why) const {
     // The old formats hold only 16 x 16 tiles and a 16-bit tile count.
-    if (tileWidth != kOldSide || tileHeight != kOldSide || tileCount > 0xFFFF || !pixels) return false;
+    if (tileWidth != kOldSide || tileHeight != kOldSide) {
+        if (why)
+            *why = FormatText("The v2 VSP format holds only 16x16 tiles; these tiles are %dx%d. Nothing was written.",
+                              tileWidth, tileHeight);
+        return false;
+    }
+    if (tileCount > 0xFFFF) {
+        if (why) *why = "The v2 VSP format holds at most 65535 tiles. Nothing was written.";
+        return false;
+    }
+    if (!pixels) return false;
     const int count = tileCount * kOldTilePixels;
     std::vector<uint8_t> coded;
     int codedBytes = 0;

@@ -377,3 +377,50 @@ TEST_F(MapViewLogicTest, PointerClearsReleasedButtonsAndNotifiesTheOwner) {
 }
 
 }  // namespace
+
+// Zooming keeps the map pixel at the centre of the view where it is, as
+// far as the map's top-left corner allows.
+TEST_F(MapViewLogicTest, ZoomKeepsTheCentreOfTheView) {
+    struct Case {
+        int from, to, scrollX, scrollY, width, height;
+        bool changes;
+        int wantX, wantY;
+    } cases[] = {
+        // 400 x 300 screen pixels: the centre is 200, 150 screen pixels in.
+        {1, 2, 100, 50, 400, 300, true, 200, 125},   // centre (300, 200) stays
+        {2, 1, 200, 125, 400, 300, true, 100, 50},   // and back
+        {1, 4, 0, 0, 400, 300, true, 150, 113},      // centre (200, 150)
+        {4, 1, 10, 10, 400, 300, true, 0, 0},        // would be negative: the top left
+        {2, 2, 33, 44, 400, 300, false, -1, -1},     // no change
+        {1, 9, 0, 0, 400, 300, true, 150, 113},      // beyond the largest zoom: 4
+        {3, 0, 100, 100, 300, 300, true, 0, 0},      // below 1: 1; centre (150, 150)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        view.state.zoom = c.from;
+        view.state.scrollX = c.scrollX;
+        view.state.scrollY = c.scrollY;
+        int x = -1, y = -1;
+        EXPECT_EQ(view.SetZoom(c.to, c.width, c.height, x, y), c.changes);
+        EXPECT_EQ(x, c.wantX);
+        EXPECT_EQ(y, c.wantY);
+        EXPECT_EQ(view.state.zoom, c.changes ? std::clamp(c.to, 1, MapViewState::kMaxZoom) : c.from);
+    }
+}
+
+// After an undo took layers away, the tools edit a layer that exists; an
+// overlay mode or a layer still there stays.
+TEST_F(MapViewLogicTest, AnEditedLayerThatIsGoneGivesWayToLayerZero) {
+    ASSERT_TRUE(map.Resize(10, 10));
+    while (map.layerCount < 2) ASSERT_TRUE(map.AddLayer());
+    const Map twoLayers = map;
+    ASSERT_TRUE(map.AddLayer());
+    const Map threeLayers = map;
+    for (int mode : std::initializer_list<int>{1, 2, EDIT_ZONES}) {
+        map = threeLayers;
+        ASSERT_TRUE(view.SetActiveLayer(mode));
+        map = twoLayers;  // as an undo of the third layer's adding leaves it
+        view.KeepActiveLayerInMap();
+        EXPECT_EQ(view.activeLayer, mode == 2 ? 0 : mode) << mode;
+    }
+}

@@ -145,3 +145,92 @@ TEST(TileCommands, InsertAndPastePutsTheClipIntoTheNewTile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes down each record the commands make; can refuse tile copies.
+struct Recorder : TilesetRecorder {
+    std::vector<std::string> records;
+    bool refuseCopies = false;
+    Bytes copied;  // the pixels RecordTilePixels saw
+    bool RecordTilePixels(const Vsp& vsp, int index) override {
+        if (refuseCopies) return false;
+        copied.assign(vsp.TilePixels(index), vsp.TilePixels(index) + vsp.TileBytes());
+        records.push_back("pixels " + std::to_string(index));
+        return true;
+    }
+    void RecordTileInserted(int index) override { records.push_back("inserted " + std::to_string(index)); }
+    void RecordTileDeleted(int index, std::vector<uint8_t> pixels) override {
+        records.push_back("deleted " + std::to_string(index) + " of " + std::to_string(int(pixels.at(0))));
+    }
+    void RecordStrands(const VspAnim (&)[Vsp::kAnimCount]) override { records.push_back("strands"); }
+    void RecordTileset(std::unique_ptr<Vsp>) override { records.push_back("tileset"); }
+    void BeginTilesetStep() override {}
+    void EndTilesetStep() override {}
+};
+
+}  // namespace
+
+// What each context-menu command records for undo and tells the window to
+// refresh: the tileset window only shows the result.
+TEST(TileCommands, EachCommandRecordsItsChangeAndSaysWhatToRefresh) {
+    using C = TileCommands::Command;
+    constexpr int kNone = TileCommands::Result::kNone;
+    struct Case {
+        const char* what;
+        C command;
+        int index;
+        std::function<void(Fixture&)> setUp;
+        bool changed;
+        int refresh;
+        std::vector<std::string> records;
+        int tiles;  // the tile count after
+    };
+    auto none = [](Fixture&) {};
+    const Case cases[] = {
+        {"insert", C::Insert, 1, none, true, -1, {"inserted 1"}, 5},
+        {"delete keeps the pixels", C::Delete, 2, none, true, -1, {"deleted 2 of 3"}, 3},
+        {"copy", C::Copy, 0, none, false, kNone, {}, 4},
+        {"paste over another tile", C::Paste, 0, none, true, 0, {"pixels 0"}, 4},
+        {"paste of the same pixels", C::Paste, 3, none, false, 3, {}, 4},
+        {"keyed paste of a clip of zeros", C::PasteKeyed, 1,
+         [](Fixture& f) {
+             std::memset(f.vsp.TilePixels(3), 0, static_cast<size_t>(f.vsp.TileBytes()));
+             f.vsp.CopyTile(f.clip, 3);
+         },
+         false, 1, {}, 4},
+        {"insert and paste", C::InsertAndPaste, 2, none, true, -1, {"inserted 2"}, 5},
+        {"delete of no tile refused", C::Delete, 9, none, false, kNone, {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        c.setUp(f);
+        Recorder recorder;
+        const Bytes before = f.Tiles();
+        const TileCommands::Result r = TileCommands::Run(c.command, f.vsp, f.clip, c.index, &recorder);
+        EXPECT_EQ(r.changed, c.changed);
+        EXPECT_EQ(r.refresh, c.refresh);
+        EXPECT_EQ(recorder.records, c.records);
+        EXPECT_EQ(f.vsp.TileCount(), c.tiles);
+        if (!c.changed) { EXPECT_EQ(f.Tiles(), before); }
+        if (c.command == C::Paste && c.changed) {
+            // The record saw the tile as it was; the tile now holds the clip.
+            EXPECT_EQ(recorder.copied, Bytes(before.begin(), before.begin() + f.vsp.TileBytes()));
+            EXPECT_EQ(f.vsp.TilePixels(c.index)[0], 4);
+        }
+    }
+}
+
+// A paste whose undo copy is refused leaves the tile as it was and says so.
+TEST(TileCommands, APasteThatCannotBeKeptForUndoChangesNothing) {
+    Fixture f;
+    Recorder recorder;
+    recorder.refuseCopies = true;
+    const Bytes before = f.Tiles();
+    const TileCommands::Result r = TileCommands::Run(TileCommands::Command::Paste, f.vsp, f.clip, 0, &recorder);
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(r.refresh, TileCommands::Result::kNone);
+    EXPECT_EQ(r.why, kNoMemoryForUndoText);
+    EXPECT_EQ(f.Tiles(), before);
+}

@@ -210,8 +210,7 @@ void MainWindow::AfterUndo() {
         tileSel.RefreshTileImages(-1);
         tileSel.TilesetReplaced();
     }
-    // A layer may have come or gone: the edited layer must still exist.
-    if (view->activeLayer >= map.layerCount) view->SetActiveLayer(0);
+    view->KeepActiveLayerInMap();
     // The size may have changed: re-clamp the scroll position.
     view->ScrollTo(view->state.scrollX, view->state.scrollY);
     AfterEdit(true);
@@ -225,17 +224,11 @@ void MainWindow::AfterEdit(bool repaint) {
 }
 
 void MainWindow::SetZoom(int zoom) {
-    zoom = std::clamp(zoom, 1, MapViewState::kMaxZoom);
-    const int old = view->state.zoom;
-    if (zoom == old) return;
-    // The map pixel at the centre of the view stays there.
     RECT client{};
     GetClientRect(view->window, &client);
-    const int64_t cx = int64_t{view->state.scrollX} + client.right / 2 / old;
-    const int64_t cy = int64_t{view->state.scrollY} + client.bottom / 2 / old;
-    view->state.zoom = zoom;
-    view->ScrollTo(static_cast<int>(std::clamp<int64_t>(cx - client.right / 2 / zoom, 0, INT_MAX)),
-                   static_cast<int>(std::clamp<int64_t>(cy - client.bottom / 2 / zoom, 0, INT_MAX)));
+    int x = 0, y = 0;
+    if (!view->SetZoom(zoom, client.right, client.bottom, x, y)) return;
+    view->ScrollTo(x, y);
     view->Paint();
 }
 

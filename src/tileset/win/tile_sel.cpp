@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "tileset/tile_commands.h"
 #include "tileset/tile_sheet.h"
+#include "tileset/tileset_save.h"
 #include "tileset/win/import_image_dlg.h"
 #include "tileset/win/tile_ed.h"
 #include "tileset/win/vsp_anim_dlg.h"
@@ -42,8 +43,6 @@ private:
     HWND window;
 };
 
-// The file types of Save As, in the order of the dialog's list.
-enum SaveType { kSaveOld = 1, kSaveCurrent = 2, kSavePng = 3 };
 constexpr char kSaveFilter[] = "v2 VSP\0*.VSP\0v2.7 VSP\0*.VSP\0PNG image\0*.PNG\0";
 constexpr char kSaveAsTitle[] = "Save VSP as...";
 
@@ -140,8 +139,7 @@ std::unique_ptr<Vsp> TileSel::KeepForUndo(const char* caption) {
 }
 
 void TileSel::TellNoMemoryForUndo(const char* caption) {
-    Tell("There is not enough memory to keep this change for undo. Nothing was changed.", caption,
-         MB_OK | MB_ICONEXCLAMATION);
+    Tell(kNoMemoryForUndoText, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool TileSel::ExportPng(const char* name) { return vsp && ExportTileSheet(*vsp, name); }
@@ -160,35 +158,20 @@ bool TileSel::AskAndSave(bool remember) {
     if (!vsp) return false;
     char name[FixedString::kCapacity] = "";
     OPENFILENAMEA ofn = FileDialogRequest(hwnd, kSaveAsTitle, kSaveFilter, name, sizeof name);
-    ofn.nFilterIndex = kSaveCurrent;
+    ofn.nFilterIndex = static_cast<DWORD>(TilesetFormat::Current);
     ofn.Flags = kSaveFileFlags;
     {
         WindowDisabled mainWindow(owner);
         if (!GetSaveFileNameA(&ofn)) return false;
     }
-    bool ok = false;
-    const char* why = nullptr;
-    switch (ofn.nFilterIndex) {
-    case kSaveOld:
-        ok = vsp->SaveV2(name);
-        if (!ok && (vsp->tileWidth != 16 || vsp->tileHeight != 16))
-            why = FormatText("The v2 VSP format holds only 16x16 tiles; these tiles are %dx%d. Nothing was written.",
-                             vsp->tileWidth, vsp->tileHeight);
-        else if (!ok && vsp->TileCount() > 0xFFFF)
-            why = "The v2 VSP format holds at most 65535 tiles. Nothing was written.";
-        break;
-    case kSavePng:
-        ok = ExportPng(name);
-        if (!ok && vsp->TileCount() < 1) why = "The tileset has no tiles to export.";
-        break;
-    default:
-        ok = vsp->Save(name);
-        if (ok && remember) CopyText(vsp->fileName, sizeof vsp->fileName, name);
-        break;
+    const TilesetFormat format = TilesetFormatAt(ofn.nFilterIndex);
+    std::string why;
+    if (SaveTilesetAs(*vsp, format, name, why)) {
+        if (format == TilesetFormat::Current && remember) CopyText(vsp->fileName, sizeof vsp->fileName, name);
+        return true;
     }
-    if (ok) return true;
     Log("pVsp->SaveAs failed! ;_;");
-    Tell(why ? why : FormatText("Could not write %s.", name), kSaveAsTitle, MB_OK | MB_ICONEXCLAMATION);
+    Tell(why.c_str(), kSaveAsTitle, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -279,71 +262,40 @@ void TileSel::OnCommand(int id) {
     // The tile commands come from the context menu, opened over a tile.
     const int t = HitTest(lastClickX, lastClickY);
     if (t < 0) return;
-    std::string why;
+    TileCommands::Command command;
     switch (id) {
-    case ID_TILESEL_INSERT:
-        if (!TileCommands::Insert(*vsp, t, why)) break;
-        if (recorder) recorder->RecordTileInserted(t);
-        RefreshTiles(-1);
-        break;
-    case ID_TILESEL_DELETE: {
-        // The deleted tile's pixels, for undo, before they are gone.
-        const uint8_t* tile = vsp->TilePixels(t);
-        std::vector<uint8_t> pixels(tile, tile + vsp->TileBytes());
-        if (!TileCommands::Delete(*vsp, t, why)) break;
-        if (recorder) recorder->RecordTileDeleted(t, std::move(pixels));
-        RefreshTiles(-1);
-        break;
-    }
-    case ID_TILESEL_COPY:
-        if (!TileCommands::Copy(*vsp, tileClip, t, why)) break;
-        return;
-    case ID_TILESEL_PASTE:
-    case ID_TILESEL_PASTEKEYED: {
-        const uint8_t* tile = vsp->TilePixels(t);
-        const std::vector<uint8_t> before(tile, tile + vsp->TileBytes());
-        if (!TileCommands::Paste(*vsp, tileClip, t, id == ID_TILESEL_PASTEKEYED, why)) break;
-        const bool changed = std::memcmp(before.data(), vsp->TilePixels(t), before.size()) != 0;
-        if (changed && recorder) {
-            // The record copies the tile as it is: let it see the tile from
-            // before the paste.
-            const std::vector<uint8_t> after(vsp->TilePixels(t), vsp->TilePixels(t) + before.size());
-            std::memcpy(vsp->TilePixels(t), before.data(), before.size());
-            if (!recorder->RecordTilePixels(*vsp, t)) {
-                TellNoMemoryForUndo("Paste");
-                return;
-            }
-            std::memcpy(vsp->TilePixels(t), after.data(), after.size());
-        }
-        RefreshTiles(t, changed);
-        break;
-    }
-    case ID_TILESEL_INSERTPASTE:
-        // One step: undoing the insert takes the pasted pixels with it.
-        if (!TileCommands::InsertAndPaste(*vsp, tileClip, t, why)) break;
-        if (recorder) recorder->RecordTileInserted(t);
-        RefreshTiles(-1);
-        break;
-    case ID_TILESEL_EDIT: {
-        TileEd editor;
-        editor.recorder = recorder;
-        {
-            WindowDisabled mainWindow(owner);
-            editor.Run(instance, hwnd, *vsp, t);
-        }
-        // Every tile the editor wrote back, not only the one it opened on.
-        if (editor.writtenTiles.empty()) RefreshTiles(t, false);
-        for (int written : editor.writtenTiles) RefreshTiles(written);
-        break;
-    }
+    case ID_TILESEL_INSERT: command = TileCommands::Command::Insert; break;
+    case ID_TILESEL_DELETE: command = TileCommands::Command::Delete; break;
+    case ID_TILESEL_COPY: command = TileCommands::Command::Copy; break;
+    case ID_TILESEL_PASTE: command = TileCommands::Command::Paste; break;
+    case ID_TILESEL_PASTEKEYED: command = TileCommands::Command::PasteKeyed; break;
+    case ID_TILESEL_INSERTPASTE: command = TileCommands::Command::InsertAndPaste; break;
+    case ID_TILESEL_EDIT: EditTile(t); return;
     default: return;
     }
+    const TileCommands::Result result = TileCommands::Run(command, *vsp, tileClip, t, recorder);
+    if (result.refresh != TileCommands::Result::kNone) RefreshTiles(result.refresh, result.changed);
     // A refused command changed nothing; the user learns why.
-    if (!why.empty()) {
-        Tell(why.c_str(), "Tileset", MB_OK | MB_ICONEXCLAMATION);
+    if (!result.why.empty()) {
+        Tell(result.why.c_str(), result.caption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (command == TileCommands::Command::Copy) return;
     // The tile count may have changed: the scroll range follows.
+    ScrollBy(0);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void TileSel::EditTile(int t) {
+    TileEd editor;
+    editor.recorder = recorder;
+    {
+        WindowDisabled mainWindow(owner);
+        editor.Run(instance, hwnd, *vsp, t);
+    }
+    // Every tile the editor wrote back, not only the one it opened on.
+    if (editor.writtenTiles.empty()) RefreshTiles(t, false);
+    for (int written : editor.writtenTiles) RefreshTiles(written);
     ScrollBy(0);
     InvalidateRect(hwnd, nullptr, FALSE);
 }

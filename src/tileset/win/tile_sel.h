@@ -70,6 +70,8 @@ public:
 
 private:
     void OnCommand(int id);
+    // The tile editor on tile t, from the context menu.
+    void EditTile(int t);
     void OnScroll(WPARAM wParam);
     void Measure();
     // Asks for a name and type and writes; `remember` keeps a current-format
