@@ -4,6 +4,7 @@ list(APPEND GLK_CORE_SOURCES
   src/app/file_check.cpp
   src/app/file_names.cpp
   src/app/map_files.cpp
+  src/app/settings.cpp
   src/app/status_text.cpp
   src/app/toolbar_state.cpp
   src/app/unsaved_changes.cpp
@@ -18,6 +19,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
   tests/unit/file_names_test.cpp
   tests/unit/map_files_test.cpp
+  tests/unit/settings_test.cpp
   tests/unit/status_text_test.cpp
   tests/unit/unsaved_changes_test.cpp
 )
