@@ -134,6 +134,35 @@ void RecentFiles::Remove(const std::string& path) {
                 items.end());
 }
 
+std::string RecentMenuText(size_t index, const std::string& path) {
+    constexpr size_t kLongest = 60;
+    std::string shown = path;
+    if (shown.size() > kLongest) {
+        // The drive or share and the file name tell the most.
+        const size_t firstFolder = shown.find('\\', shown.find_first_not_of('\\'));
+        const size_t name = shown.find_last_of('\\');
+        std::string cut;
+        if (firstFolder != std::string::npos && name != std::string::npos && name > firstFolder &&
+            firstFolder + 4 + (shown.size() - name) <= kLongest) {
+            cut.assign(shown, 0, firstFolder + 1);
+            cut.append("...");
+            cut.append(shown, name, std::string::npos);
+        } else {
+            cut.assign("...");
+            cut.append(shown, shown.size() - (kLongest - 3), std::string::npos);
+        }
+        shown.swap(cut);
+    }
+    std::string text = "&";
+    text += std::to_string(index + 1);
+    text += ' ';
+    for (char c : shown) {
+        if (c == '&') text += '&';
+        text += c;
+    }
+    return text;
+}
+
 void Settings::Load() {
     recent = RecentFiles();
     // Oldest first, so the newest ends in front.

@@ -82,6 +82,10 @@ private:
     std::vector<std::string> items;
 };
 
+// The File menu's text of recent map `index` (0 for the newest): "&1 "
+// and the path, its '&' doubled, a long path cut in the middle.
+std::string RecentMenuText(size_t index, const std::string& path);
+
 class Settings {
 public:
     static constexpr uint32_t kDefaultAutosaveSeconds = 120;

@@ -14,6 +14,7 @@ list(APPEND GLK_WIN_SOURCES
   src/app/win/commands.cpp
   src/app/win/config_dlg.cpp
   src/app/win/main_window.cpp
+  src/app/win/registry_settings.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
@@ -25,4 +26,5 @@ list(APPEND GLK_UNIT_TESTS
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/main_window_test.cpp
+  tests/gui/user_settings_test.cpp
 )

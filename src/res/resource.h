@@ -65,6 +65,9 @@
 #define ID_COOLSTUFF_CHREDITOR 40059
 #define ID_EDIT_UNDO 40090
 #define ID_EDIT_REDO 40091
+// File menu: the recent maps "&1" (newest) to "&8", above Exit.
+#define ID_FILE_RECENT1 40201
+#define ID_FILE_RECENT8 40208
 
 // Dialog template "NEWMAPDLG" (create a new map).
 #define IDC_NEWMAP_CREATEVSP 1035       // radio: new blank tileset

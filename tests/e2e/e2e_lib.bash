@@ -23,6 +23,8 @@ e2e_start() {
   desktop=(wine explorer "/desktop=glke2e$1,$2")
   trap e2e_cleanup EXIT
   mkdir -p "$work/maps" "$work/run"
+  # Each run starts as a new user would: no recent maps, no window places.
+  wine reg delete 'HKCU\Software\Gridlark' /f >/dev/null 2>&1 || true
   shots=${GLK_ROOT}/build/test-logs
   mkdir -p "$shots"
   shot="$shots/e2e-$1.png"

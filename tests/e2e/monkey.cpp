@@ -62,6 +62,11 @@ struct Slowest {
     printf("monkey: FAILED after %ld actions: %s\n", actions, what);
     for (long i = actions - 15; i <= actions; ++i)
         if (i >= 0 && !recent[i % 16].empty()) printf("  %s\n", recent[i % 16].c_str());
+    // A hang that ends in a crash reads differently from one still stuck.
+    DWORD code = 0;
+    if (editorProcess && WaitForSingleObject(editorProcess, 0) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(editorProcess, &code))
+        printf("monkey: the editor has ended, exit code 0x%lx\n", static_cast<unsigned long>(code));
     fflush(stdout);
     exit(1);
 }

@@ -6,6 +6,8 @@ void EditorTest::StartEditor(const std::filesystem::path& workDir) {
     saved = std::filesystem::current_path();
     std::filesystem::current_path(workDir.empty() ? dir.path : workDir);
     logState = LogState();
+    mw.settingsStore.subKey = kSettingsKey;
+    mw.settingsStore.RemoveAll();
     ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
     view = mw.view.get();
     PumpMessages();
@@ -15,6 +17,7 @@ void EditorTest::TearDown() {
     EXPECT_EQ(driver.Pending(), 0u) << "a dialog that was expected did not appear";
     mw.Shutdown();
     PumpMessages();
+    mw.settingsStore.RemoveAll();
     logState = LogState();
     std::filesystem::current_path(saved);
 }

@@ -25,4 +25,7 @@ protected:
     DialogDriver driver;
     MainWindow mw;
     MapView* view = nullptr;
+    // The settings the editor of these tests reads and writes; emptied
+    // before and after each test, so no test sees another's recent maps.
+    static constexpr const char* kSettingsKey = "Software\\Gridlark-tests";
 };

@@ -126,3 +126,16 @@ TEST(WindowPlaces, AWindowOffEveryMonitorMovesOntoThePrimaryOne) {
         EXPECT_EQ(PlaceOnScreens(c.place, c.monitors), c.want);
     }
 }
+
+TEST(RecentFiles, MenuTextsNumberTheEntryDoubleAmpersandsAndCutLongPaths) {
+    EXPECT_EQ(RecentMenuText(0, "C:\\maps\\a&b.map"), "&1 C:\\maps\\a&&b.map");
+    EXPECT_EQ(RecentMenuText(7, "C:\\maps\\a.map"), "&8 C:\\maps\\a.map");
+    const std::string deep = "C:\\levels\\" + std::string(80, 'x') + "\\town.map";
+    EXPECT_EQ(RecentMenuText(1, deep), "&2 C:\\...\\town.map");
+    // A name too long to keep whole keeps its end.
+    const std::string longName = "C:\\" + std::string(70, 'y') + ".map";
+    const std::string text = RecentMenuText(2, longName);
+    EXPECT_EQ(text.substr(0, 6), "&3 ...");
+    EXPECT_EQ(text.size(), 3 + 60u);
+    EXPECT_EQ(text.substr(text.size() - 8), "yyyy.map");
+}

@@ -40,6 +40,14 @@ void MainWindow::OnCommand(int id) {
     case ID_FILE_OPENMAP: OpenMap(); return;
     case ID_FILE_SAVEMAP: SaveMap(); return;
     case ID_FILE_SAVEMAPAS: SaveMapAs(); return;
+    case ID_FILE_RECENT1:
+    case ID_FILE_RECENT1 + 1:
+    case ID_FILE_RECENT1 + 2:
+    case ID_FILE_RECENT1 + 3:
+    case ID_FILE_RECENT1 + 4:
+    case ID_FILE_RECENT1 + 5:
+    case ID_FILE_RECENT1 + 6:
+    case ID_FILE_RECENT8: OpenRecent(static_cast<size_t>(id - ID_FILE_RECENT1)); return;
     case ID_FILE_EXIT:
         if (ConfirmDiscardMap()) PostQuitMessage(0);
         return;
@@ -51,7 +59,7 @@ void MainWindow::OnCommand(int id) {
     case ID_VIEW_ZOOM4: SetZoom(id - ID_VIEW_ZOOM1 + 1); return;
     case ID_EDIT_ADDLAYER: AddLayer(); return;
     case ID_EDIT_ENTITYPROPERTIES: EntityProperties(); return;
-    case ID_EDIT_VSP: tileSel.Show(instance, hwnd, &vsp); return;
+    case ID_EDIT_VSP: ShowTileSel(); return;
     case ID_FILE_LOADVSP: LoadVsp(); return;
     case ID_LAYEREDIT_OBSTRUCTIONS: view->SetActiveLayer(EDIT_OBSTRUCTIONS); return;
     case ID_LAYEREDIT_ZONES: view->SetActiveLayer(EDIT_ZONES); return;
@@ -121,12 +129,67 @@ bool MainWindow::OpenMap() {
     if (!ConfirmDiscardMap()) return false;
     FixedString path;
     if (!AskMapFile(hwnd, false, path)) return false;
-    const OpenResult r = OpenMapFiles(map, vsp, files, path.text);
+    return OpenMapFile(path.text);
+}
+
+bool MainWindow::OpenRecent(size_t index) {
+    const std::vector<std::string>& items = settings.recent.Items();
+    if (index >= items.size()) return false;
+    const std::string path = items[index];
+    if (!FileExists(path.c_str())) {
+        settings.recent.Remove(path);
+        settings.SaveRecent();
+        UpdateRecentMenu();
+        ShowMessages({FormatText("The map %s is no longer there. It was removed from the recent maps.", path.c_str())});
+        return false;
+    }
+    if (!ConfirmDiscardMap()) return false;
+    return OpenMapFile(path.c_str());
+}
+
+void MainWindow::RememberMap(const char* path) {
+    settings.recent.Add(path);
+    settings.SaveRecent();
+    UpdateRecentMenu();
+}
+
+void MainWindow::UpdateRecentMenu() {
+    HMENU menu = hwnd ? GetMenu(hwnd) : nullptr;
+    HMENU file = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!file) return;
+    for (UINT id = ID_FILE_RECENT1; id <= ID_FILE_RECENT8; ++id) DeleteMenu(file, id, MF_BYCOMMAND);
+    auto exitAt = [file] {
+        for (int i = 0, n = GetMenuItemCount(file); i < n; ++i)
+            if (GetMenuItemID(file, i) == ID_FILE_EXIT) return i;
+        return -1;
+    };
+    auto separatorAt = [file](int i) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
+        return i >= 0 && GetMenuItemInfoA(file, static_cast<UINT>(i), TRUE, &info) && (info.fType & MFT_SEPARATOR);
+    };
+    // The list's own separator (two in a row once its entries are gone).
+    if (int exit = exitAt(); separatorAt(exit - 1) && separatorAt(exit - 2))
+        DeleteMenu(file, static_cast<UINT>(exit - 1), MF_BYPOSITION);
+    const std::vector<std::string>& items = settings.recent.Items();
+    if (items.empty()) return;
+    int at = exitAt();
+    if (at < 0) return;
+    for (size_t i = 0; i < items.size(); ++i)
+        InsertMenuA(file, static_cast<UINT>(at++), MF_BYPOSITION | MF_STRING, ID_FILE_RECENT1 + i,
+                    RecentMenuText(i, items[i]).c_str());
+    InsertMenuA(file, static_cast<UINT>(at), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
+bool MainWindow::OpenMapFile(const char* path) {
+    const OpenResult r = OpenMapFiles(map, vsp, files, path);
     if (!r.mapLoaded) {
         ShowMessages(r.messages);
         return false;
     }
     ForgetHistory();  // and the title
+    RememberMap(files.mapFileName.text);
     ShowOpenedMap(*view);
     tileSel.TilesetReplaced();
     view->ScrollTo(view->state.scrollX, view->state.scrollY);  // the scroll bars
@@ -161,6 +224,7 @@ bool MainWindow::WriteMapFiles(const char* path, bool oldTilesetFormat) {
         return false;
     const SaveResult r = SaveMapFiles(map, vsp, files, path, oldTilesetFormat, tileset.askToReplace);
     MarkSaved(r);
+    if (r.mapSaved) RememberMap(files.mapFileName.text);
     ShowMessages(r.messages);
     return r.mapSaved;
 }

@@ -51,8 +51,16 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
         wc.lpszClassName = kClassName;
         RegisterClassA(&wc);
     }
-    hwnd = CreateWindowExA(0, kClassName, kTitle, WS_VISIBLE | WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 544,
-                           375, nullptr, nullptr, instance, nullptr);
+    // Where the user left the window last time, if that is still on a
+    // monitor; the default place otherwise.
+    settings.Load();
+    const WindowPlace place = PlaceOnScreens(settings.mainWindow, WorkAreas());
+    hwnd = CreateWindowExA(0, kClassName, kTitle, WS_VISIBLE | WS_OVERLAPPEDWINDOW, place.known ? place.x : CW_USEDEFAULT,
+                           place.known ? place.y : CW_USEDEFAULT, place.known ? place.width : 544,
+                           place.known ? place.height : 375, nullptr, nullptr, instance, nullptr);
+    if (place.known && place.maximized &&
+        (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT || showCommand == SW_SHOW))
+        showCommand = SW_SHOWMAXIMIZED;
     if (!hwnd) {
         MessageBoxA(nullptr, "Couldn't create main window.\r\nAborting.", "Something fucked up", MB_OK);
         return false;
@@ -61,6 +69,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
     CreateBars();
+    UpdateRecentMenu();
     accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
     view->history = &history;
@@ -83,6 +92,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
 }
 
 void MainWindow::Shutdown() {
+    StorePlaces();
     tileSel.Hide();
     view.reset();
     map.Clear();
@@ -93,6 +103,76 @@ void MainWindow::Shutdown() {
         hwnd = nullptr;
         toolbar = statusBar = nullptr;
     }
+}
+
+std::vector<ScreenRect> MainWindow::WorkAreas() {
+    // In the coordinates of window placements: the primary monitor's work
+    // area starts at 0, 0. The primary monitor comes first.
+    struct Found {
+        std::vector<ScreenRect> areas;
+        POINT origin{};
+    } found;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(data);
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+            const ScreenRect r{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+            if (info.dwFlags & MONITORINFOF_PRIMARY) {
+                f->areas.insert(f->areas.begin(), r);
+                f->origin = {info.rcWork.left, info.rcWork.top};
+            } else {
+                f->areas.push_back(r);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    for (ScreenRect& r : found.areas) {
+        r.left -= found.origin.x, r.right -= found.origin.x;
+        r.top -= found.origin.y, r.bottom -= found.origin.y;
+    }
+    return found.areas;
+}
+
+namespace {
+
+WindowPlace PlaceOf(HWND window) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (!window || !GetWindowPlacement(window, &wp)) return {};
+    const RECT& r = wp.rcNormalPosition;
+    WindowPlace p;
+    p.x = r.left;
+    p.y = r.top;
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    p.maximized = wp.showCmd == SW_SHOWMAXIMIZED || (wp.flags & WPF_RESTORETOMAXIMIZED);
+    p.known = true;
+    return p;
+}
+
+}  // namespace
+
+void MainWindow::StorePlaces() {
+    if (!hwnd) return;
+    settings.mainWindow = PlaceOf(hwnd);
+    if (tileSel.hwnd) settings.tilesetWindow = PlaceOf(tileSel.hwnd);
+    settings.SavePlaces();
+}
+
+void MainWindow::ShowTileSel() {
+    const bool first = !tileSel.hwnd;
+    tileSel.Show(instance, hwnd, &vsp);
+    if (!first || !tileSel.hwnd) return;
+    const WindowPlace place = PlaceOnScreens(settings.tilesetWindow, WorkAreas());
+    if (!place.known) return;
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = place.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    wp.rcNormalPosition = {place.x, place.y, place.x + place.width, place.y + place.height};
+    SetWindowPlacement(tileSel.hwnd, &wp);
 }
 
 void MainWindow::Layout() {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/map_files.h"
+#include "app/settings.h"
+#include "app/win/registry_settings.h"
 #include "app/unsaved_changes.h"
 #include "core/map.h"
 #include "mapview/edit_history.h"
@@ -48,6 +50,11 @@ public:
     // still unsaved though the history's position was saved. (Every other
     // tileset change is a step of `history`.)
     bool tilesetModified = false;
+    // Per-user settings (recent maps, window places): read at start,
+    // written as they change. Tests point the store at a key of their own
+    // before Create.
+    RegistrySettingsStore settingsStore;
+    Settings settings{settingsStore};
 
     // Creates everything, runs the message loop, shuts down. 0 when the
     // window could not be created, else 1.
@@ -70,6 +77,24 @@ public:
     void OnCommand(int id);
     bool NewMap();
     bool OpenMap();
+    // Opens the map at `path` as Open Map does after its dialog (no
+    // question asked here); it becomes the newest recent map.
+    bool OpenMapFile(const char* path);
+    // File > &1 ... &8: opens recent map `index`; one whose file is gone is
+    // said so and leaves the list.
+    bool OpenRecent(size_t index);
+    // The File menu's recent maps, as the settings hold them.
+    void UpdateRecentMenu();
+    // Remembers the map at `path` as the newest recent map.
+    void RememberMap(const char* path);
+    // Where the main and tileset windows are, into the settings.
+    void StorePlaces();
+    // Edit > VSP...: shows the tileset window, the first time where the
+    // user left it last.
+    void ShowTileSel();
+    // Every monitor's work area in window-placement coordinates, the
+    // primary monitor's first.
+    static std::vector<ScreenRect> WorkAreas();
     bool SaveMap();
     bool SaveMapAs();
     void AddLayer();
