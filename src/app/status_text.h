@@ -8,6 +8,8 @@ class MapViewLogic;
 
 struct StatusText {
     static constexpr int kParts = 3;
+    // The widest text part 0 can hold: a pixel position on the largest map.
+    static constexpr const char* kWidestPosition = "(8888888888,8888888888)";
     // Part 0: the tile cell (in entity mode the view pixel); parts 1 and 2
     // depend on the edit mode.
     FixedString part[kParts];

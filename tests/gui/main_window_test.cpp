@@ -980,3 +980,45 @@ TEST_F(MainWindowTest, ExitCommandPostsQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The width of `text` in the status bar's font.
+int StatusTextWidth(HWND statusBar, const std::string& text) {
+    HDC dc = GetDC(statusBar);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(statusBar, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(statusBar, dc);
+    return size.cx;
+}
+
+}  // namespace
+
+// The first part of the status bar shows a whole position: a cell far to
+// the right of a wide map, or a pixel position in entity mode.
+TEST_F(MainWindowTest, TheStatusBarShowsWholePositions) {
+    ASSERT_TRUE(mw.map.Resize(5000, 20));
+    view->ScrollTo(5000 * 16, 0);
+    PumpMessages();
+    RECT client{};
+    GetClientRect(view->window, &client);
+    SendMessageA(view->window, WM_MOUSEMOVE, 0, MAKELPARAM(client.right - 1, 20));
+    const std::string cell = StatusPart(mw.statusBar, 0);
+    EXPECT_EQ(cell.rfind("(4999,1)", 0), 0u) << cell;
+    RECT part{};
+    SendMessageA(mw.statusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    EXPECT_GT(part.right - part.left, StatusTextWidth(mw.statusBar, "(8888888888,8888888888)"));
+}
+
+// The status follows a change of edit mode at once, before the pointer
+// moves again (after Open, a key, a toolbar button).
+TEST_F(MainWindowTest, TheStatusFollowsTheEditModeWithoutAMove) {
+    SendMessageA(view->window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 20));
+    EXPECT_EQ(StatusPart(mw.statusBar, 1).rfind("Left tile:", 0), 0u);
+    Command(ID_LAYEREDIT_OBSTRUCTIONS);
+    EXPECT_EQ(StatusPart(mw.statusBar, 1), "Obstruction layer");
+    Command(ID_LAYEREDIT_LAYER1);
+    EXPECT_EQ(StatusPart(mw.statusBar, 1).rfind("Left tile:", 0), 0u);
+}

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/status_text.h"
 #include "app/toolbar_state.h"
 #include "app/win/main_window.h"
@@ -28,8 +30,20 @@ void MainWindow::CreateBars() {
                               reinterpret_cast<UINT_PTR>(strip), buttons, kToolbarEntries, 16, 16, 16, 16,
                               sizeof(TBBUTTON));
     statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", hwnd, IDC_STATUSBAR);
-    int edges[StatusText::kParts] = {50, 300, -1};
-    if (statusBar) SendMessageA(statusBar, SB_SETPARTS, StatusText::kParts, reinterpret_cast<LPARAM>(edges));
+    if (!statusBar) return;
+    // The first part holds the widest position there can be (a pixel
+    // position in entity mode on the largest map) in the bar's own font.
+    int first = 50;
+    if (HDC dc = GetDC(statusBar)) {
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(statusBar, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, StatusText::kWidestPosition, lstrlenA(StatusText::kWidestPosition), &size))
+            first = std::max(first, static_cast<int>(size.cx) + 16);
+        SelectObject(dc, old);
+        ReleaseDC(statusBar, dc);
+    }
+    int edges[StatusText::kParts] = {first, first + 250, -1};
+    SendMessageA(statusBar, SB_SETPARTS, StatusText::kParts, reinterpret_cast<LPARAM>(edges));
 }
 
 void MainWindow::SetStatusText(int part, const char* text) {
@@ -38,6 +52,18 @@ void MainWindow::SetStatusText(int part, const char* text) {
 }
 
 void MainWindow::UpdateToolbar() {
+    PostToolbarStates();
+    // The edit mode may have changed under a pointer that did not move.
+    ShowStatus();
+}
+
+void MainWindow::ShowStatus() {
+    if (!view || !statusKnown) return;
+    const StatusText s = MakeStatusText(*view, statusX, statusY);
+    for (int part = 0; part < StatusText::kParts; ++part) SetStatusText(part, s.part[part].text);
+}
+
+void MainWindow::PostToolbarStates() {
     if (!toolbar || !view) return;
     // Posted: the pointer handler runs this on every move.
     for (const ToolbarButtonState& b : ToolbarLayerStates(*view)) {
@@ -48,8 +74,9 @@ void MainWindow::UpdateToolbar() {
 }
 
 void MainWindow::UpdateStatus(int x, int y) {
-    if (!view) return;
-    const StatusText s = MakeStatusText(*view, x, y);
-    UpdateToolbar();
-    for (int part = 0; part < StatusText::kParts; ++part) SetStatusText(part, s.part[part].text);
+    statusX = x;
+    statusY = y;
+    statusKnown = true;
+    PostToolbarStates();
+    ShowStatus();
 }

@@ -131,6 +131,13 @@ public:
     void SetStatusText(int part, const char* text);
     void UpdateToolbar() override;
     void UpdateStatus(int x, int y) override;
+    void PostToolbarStates();
+    // The status texts for the pointer's last place over the view, as the
+    // map and the edit mode are now; nothing before the pointer came.
+    void ShowStatus();
+    int statusX = 0;
+    int statusY = 0;
+    bool statusKnown = false;
 
     // The entity tool's questions, asked over the map view (commands.cpp).
     bool AskNewEntity() override;
