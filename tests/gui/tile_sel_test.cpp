@@ -885,6 +885,14 @@ TEST_F(TileSelTest, SaveAsWritesEachTypeAndTellsFailures) {
         EXPECT_EQ(driver.captions.back(), "Save VSP as...");
         EXPECT_EQ(Head(File(c.name), c.head.size()), c.head) << c.name;
     }
+    // A name without an extension gets the type's.
+    ChooseFile(File("bare"), 3);
+    SelCommand(ID_VSP_SAVEAS);
+    EXPECT_FALSE(fs::exists(File("bare")));
+    EXPECT_EQ(Head(File("bare.png"), 4), (std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+    ChooseFile(File("plain"), 2);
+    SelCommand(ID_VSP_SAVEAS);
+    EXPECT_EQ(Head(File("plain.vsp"), 2), (std::vector<uint8_t>{6, 0}));
     EXPECT_STREQ(mw.vsp.fileName, "kept.vsp") << "Save As keeps the tileset's name";
     Vsp back;
     ASSERT_TRUE(back.Load(File("old.vsp").c_str()));

@@ -160,6 +160,9 @@ bool TileSel::AskAndSave(bool remember) {
     OPENFILENAMEA ofn = FileDialogRequest(hwnd, kSaveAsTitle, kSaveFilter, name, sizeof name);
     ofn.nFilterIndex = static_cast<DWORD>(TilesetFormat::Current);
     ofn.Flags = kSaveFileFlags;
+    // A name typed without an extension gets the chosen type's, before the
+    // dialog asks about replacing a file.
+    ofn.lpstrDefExt = "vsp";
     {
         WindowDisabled mainWindow(owner);
         if (!GetSaveFileNameA(&ofn)) return false;
