@@ -12,5 +12,5 @@ list(APPEND GLK_CORE_SOURCES
   src/tmx/tmx_export.cpp
 )
 list(APPEND GLK_UNIT_TESTS
-  #tests/unit/tmx_test.cpp
+  tests/unit/tmx_test.cpp
 )

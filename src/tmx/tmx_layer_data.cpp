@@ -2,6 +2,7 @@
 // of little-endian 32-bit gids, raw or compressed with zlib or gzip.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,11 +38,16 @@ bool ReadCsv(const char* p, const std::string& where, std::vector<uint32_t>& gid
     return true;
 }
 
+// Deflate never expands data by more than this factor: room beyond it
+// could not be filled, so a small stream never claims a map's worth.
+constexpr size_t kMaxInflateRatio = 1032;
+
 // Inflates `packed` into `raw`, which must come out at most `cells` gids.
 bool Inflate(const std::vector<uint8_t>& packed, const std::string& compression, const std::string& where,
              size_t cells, std::vector<uint8_t>& raw, std::string& why) {
     // One byte of room beyond the grid tells a stream that is too long.
-    raw.resize(cells * 4 + 1);
+    const size_t tooLong = cells * 4 + 1;
+    raw.resize(std::min(tooLong, packed.size() * kMaxInflateRatio + 64));
     z_stream z = {};
     if (inflateInit2(&z, compression == "gzip" ? 15 + 16 : 15) != Z_OK) return why = "cannot start zlib", false;
     z.next_in = const_cast<uint8_t*>(packed.data());
@@ -51,7 +57,7 @@ bool Inflate(const std::vector<uint8_t>& packed, const std::string& compression,
     const int r = inflate(&z, Z_FINISH);
     const size_t produced = z.total_out, left = z.avail_in;
     inflateEnd(&z);
-    if (produced == raw.size())
+    if (produced == tooLong)
         return why = where + " holds more " + compression + " data than the map's " + std::to_string(cells) + " cells",
                false;
     if (r != Z_STREAM_END) return why = where + " has damaged " + compression + " data", false;
@@ -86,7 +92,8 @@ bool ReadGids(pugi::xml_node layer, const std::string& where, size_t cells, std:
     if (data.child("chunk")) return why = where + " is made of chunks (an infinite map)", false;
     const std::string encoding = data.attribute("encoding").value();
     gids.clear();
-    gids.reserve(cells);
+    // Room as the data comes: the map's size alone claims nothing.
+    gids.reserve(std::min(cells, size_t{1} << 16));
     bool ok = false;
     if (encoding.empty()) ok = ReadTileElements(data, where, gids, why);
     else if (encoding == "csv") ok = ReadCsv(data.text().get(), where, gids, why);
