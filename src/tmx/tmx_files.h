@@ -19,7 +19,7 @@ class TmxFiles {
 public:
     virtual ~TmxFiles() = default;
     // Reads the whole file `name` (the name in the TMX joined to the folder
-    // of the file that names it) into `bytes`. False, with the reason in
+    // of the file that names it, with "/" between folders) into `bytes`. False, with the reason in
     // `why` ("cannot open the file: ...", or TmxFileTooLarge for a file of
     // more than `limit` bytes), when it cannot be had.
     virtual bool Read(const std::string& name, int64_t limit, std::string& bytes, std::string& why) = 0;

@@ -21,7 +21,9 @@ bool TmxReader::ReadTileset(pugi::xml_node ref) {
     pugi::xml_node node = ref;
     fs::path base = folder;
     if (ref.attribute("source")) {
-        const std::string source = (folder / fs::path(ref.attribute("source").value())).string();
+        // Names with "/" on every system, so that a file set in memory is
+        // keyed alike everywhere (Windows opens them as well).
+        const std::string source = (folder / fs::path(ref.attribute("source").value())).generic_string();
         tsxDocs.push_back(std::make_unique<pugi::xml_document>());
         pugi::xml_document& tsx = *tsxDocs.back();
         std::string text, problem;
@@ -59,7 +61,7 @@ bool TmxReader::ReadTilesetAttributes(pugi::xml_node node, TmxTileset& ts) {
 bool TmxReader::ReadTilesetImage(pugi::xml_node node, const fs::path& base, TmxTileset& ts) {
     pugi::xml_node image = node.child("image");
     if (!image) return true;
-    ts.image = (base / fs::path(image.attribute("source").value())).string();
+    ts.image = (base / fs::path(image.attribute("source").value())).generic_string();
     out.inputs.push_back(ts.image);
     std::string trans = image.attribute("trans").value();
     if (!trans.empty() && trans[0] == '#') trans.erase(0, 1);
