@@ -1,6 +1,7 @@
 # Test programs' own sources (the subsystems list their test files).
 list(APPEND GLK_UNIT_TESTS
   tests/fuzz/round_trip.cpp
+  tests/fuzz/tmx_check.cpp
   tests/unit/crashers_test.cpp
   tests/unit/file_check_test.cpp
   tests/unit/cli_check_test.cpp

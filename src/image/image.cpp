@@ -207,8 +207,19 @@ bool Image::LoadPng(const char* name) {
 
 bool Image::SavePng(const char* name) const {
     if (bpp == 4) return WritePng(pixels, width, height, name);
+    std::vector<uint8_t> rgba = Rgba();
+    return WritePng(rgba.data(), width, height, name);
+}
+
+bool Image::EncodePng(std::vector<uint8_t>& bytes) const {
+    if (bpp == 4) return ::EncodePng(pixels, width, height, bytes);
+    std::vector<uint8_t> rgba = Rgba();
+    return ::EncodePng(rgba.data(), width, height, bytes);
+}
+
+std::vector<uint8_t> Image::Rgba() const {
     size_t count = static_cast<size_t>(width) * height;
     std::vector<uint8_t> rgba(std::max<size_t>(count * 4, 1));
     for (size_t i = 0; i < count; ++i) PutValue(rgba.data() + i * 4, ExpandPaletteEntry(palette, pixels[i]));
-    return WritePng(rgba.data(), width, height, name);
+    return rgba;
 }

@@ -9,6 +9,7 @@
 // SetData and Resize change nothing), so no size product can overflow.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class Image {
 public:
@@ -78,9 +79,14 @@ public:
     // Writes an RGBA PNG; at depth 1 every index, 0 included, is written as
     // its opaque palette colour. False when the file could not be written.
     bool SavePng(const char* name) const;
+    // The bytes SavePng writes, in `bytes`. False when the image is empty or
+    // too large to encode.
+    bool EncodePng(std::vector<uint8_t>& bytes) const;
 
 private:
     void Allocate(int w, int h, uint32_t depth);
+    // The pixels at depth 1 as RGBA through the palette.
+    std::vector<uint8_t> Rgba() const;
 };
 
 // The palette expansion rule: entry (r, g, b) becomes red 4r, green 4g,

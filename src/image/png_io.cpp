@@ -21,10 +21,14 @@ constexpr int kHeaderBytes = 29;
 // Deflate never expands data by more than this factor on decompression.
 constexpr int64_t kMaxInflateRatio = 1032;
 
+// The bytes after the header come from a File, or from memory when
+// `file` is null.
 struct PngSource {
     File* file;
     uint8_t head[kHeaderBytes];
     size_t headPos;  // bytes of head already handed to libpng
+    const uint8_t* bytes = nullptr;
+    size_t size = 0, pos = 0;
 };
 
 struct PngHeader {
@@ -47,6 +51,12 @@ void ReadCallback(png_structp png, png_bytep data, png_size_t length) {
     src->headPos += fromHead;
     data += fromHead;
     length -= fromHead;
+    if (!src->file) {
+        if (length > src->size - src->pos) png_error(png, "unexpected end of data");
+        memcpy(data, src->bytes + src->pos, length);
+        src->pos += length;
+        return;
+    }
     while (length > 0) {
         int n = static_cast<int>(std::min<png_size_t>(length, 1 << 30));
         src->file->Read(data, n);
@@ -237,18 +247,13 @@ bool Encode(png_structp png, png_infop info, PngSink* sink, int width, int heigh
 
 namespace {
 
-bool ReadPngBandsFile(const char* name, int bandRows, PngBandFn band, void* user) {
-    File f;
-    if (!f.OpenRead(name, true)) return false;
-    PngSource src{&f, {}, kSignatureBytes};
-    f.Read(src.head, kSignatureBytes);
-    if (!f.Good() || png_sig_cmp(src.head, 0, kSignatureBytes) != 0) return false;
-    f.Read(src.head + kSignatureBytes, kHeaderBytes - kSignatureBytes);
-    if (!f.Good()) return false;
+// Decodes what follows the header in `src`, `bytesLeft` bytes.
+bool ReadPngBandsFrom(PngSource& src, int64_t bytesLeft, int bandRows, PngBandFn band, void* user) {
+    if (png_sig_cmp(src.head, 0, kSignatureBytes) != 0) return false;
     const uint8_t* ihdr = src.head + kSignatureBytes;
     if (BigEndian32(ihdr) != 13 || memcmp(ihdr + 4, "IHDR", 4) != 0) return false;
     PngHeader h{BigEndian32(ihdr + 8), BigEndian32(ihdr + 12), ihdr[16], ihdr[17], ihdr[20]};
-    if (!Supported(h) || !SizeAcceptable(h, f.BytesLeft())) return false;
+    if (!Supported(h) || !SizeAcceptable(h, bytesLeft)) return false;
 
     // Everything is allocated before the decoder may jump out of Decode.
     const size_t rawRowBytes = (static_cast<size_t>(h.width) * Channels(h.colourType) * h.depth + 7) / 8;
@@ -267,6 +272,26 @@ bool ReadPngBandsFile(const char* name, int bandRows, PngBandFn band, void* user
     bool ok = Decode(png, info, &src, &h, rawRowBytes, raw.data(), &target);
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
+}
+
+bool ReadPngBandsFile(const char* name, int bandRows, PngBandFn band, void* user) {
+    File f;
+    if (!f.OpenRead(name, true)) return false;
+    PngSource src{&f, {}, kSignatureBytes};
+    f.Read(src.head, kSignatureBytes);
+    if (!f.Good() || png_sig_cmp(src.head, 0, kSignatureBytes) != 0) return false;
+    f.Read(src.head + kSignatureBytes, kHeaderBytes - kSignatureBytes);
+    if (!f.Good()) return false;
+    return ReadPngBandsFrom(src, f.BytesLeft(), bandRows, band, user);
+}
+
+bool ReadPngBandsMemory(const uint8_t* bytes, size_t size, int bandRows, PngBandFn band, void* user) {
+    if (!bytes || size < static_cast<size_t>(kHeaderBytes)) return false;
+    PngSource src{nullptr, {}, kSignatureBytes};
+    memcpy(src.head, bytes, kHeaderBytes);
+    src.bytes = bytes + kHeaderBytes;
+    src.size = size - kHeaderBytes;
+    return ReadPngBandsFrom(src, static_cast<int64_t>(src.size), bandRows, band, user);
 }
 
 bool CopyBand(void* user, int width, int, int y, int count, const uint8_t* rgba) {
@@ -311,15 +336,34 @@ std::unique_ptr<PngPixels> ReadPng(const char* name) {
     return result;
 }
 
+std::unique_ptr<PngPixels> ReadPngBytes(const uint8_t* bytes, size_t size) {
+    auto result = std::make_unique<PngPixels>();
+    try {
+        if (!ReadPngBandsMemory(bytes, size, 16, FirstBand, result.get())) return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return result;
+}
+
 bool WritePng(const uint8_t* rgba, int width, int height, const char* name) {
+    std::vector<uint8_t> bytes;
+    if (!EncodePng(rgba, width, height, bytes)) return false;
+    File f;
+    if (!f.OpenWrite(name, true)) return false;
+    f.Write(bytes.data(), static_cast<int>(bytes.size()));
+    return f.Close();
+}
+
+bool EncodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     if (!rgba || width < 1 || height < 1 || !Image::SizeFits(width, height, 4)) return false;
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4);
 
-    // Encode into memory first: a failure half way must not leave a partial
+    // Encoded into memory first: a failure half way must not leave a partial
     // file in place of the old one.
-    std::vector<uint8_t> bytes;
     PngSink sink{&bytes};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png) return false;
@@ -330,12 +374,8 @@ bool WritePng(const uint8_t* rgba, int width, int height, const char* name) {
     }
     bool ok = Encode(png, info, &sink, width, height, rows.data());
     png_destroy_write_struct(&png, &info);
-    if (!ok || bytes.size() > 0x7FFFFFFFu) return false;
-
-    File f;
-    if (!f.OpenWrite(name, true)) return false;
-    f.Write(bytes.data(), static_cast<int>(bytes.size()));
-    return f.Close();
+    if (!ok || bytes.size() > 0x7FFFFFFFu) return bytes.clear(), false;
+    return true;
 }
 
 bool WritePng(const PngPixels& record, const char* name) {

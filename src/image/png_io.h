@@ -7,6 +7,7 @@
 // palette images (always opaque) and 4-bit and 1-bit grey images (expanded
 // to grey levels, opaque). Everything else (16-bit samples, 2-bit images) is
 // refused. The writer always writes 8-bit RGBA, non-interlaced.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@ struct PngPixels {
 // is damaged or truncated, is of an unsupported kind, or is larger than an
 // Image may be (Image::kMaxBytes) or than its data could hold.
 std::unique_ptr<PngPixels> ReadPng(const char* name);
+// As ReadPng, from a whole PNG file held in memory.
+std::unique_ptr<PngPixels> ReadPngBytes(const uint8_t* bytes, size_t size);
 
 // Receives a PNG's pixels a band of rows at a time, top to bottom: rows
 // y .. y + count - 1 of a width x height picture, RGBA, each row width * 4
@@ -42,3 +45,6 @@ bool ReadPngBands(const char* name, int bandRows, PngBandFn band, void* user);
 // is then left as it was.
 bool WritePng(const uint8_t* rgba, int width, int height, const char* name);
 bool WritePng(const PngPixels& record, const char* name);
+// The bytes WritePng would write, in `bytes`. False (and `bytes` empty) on
+// an empty or too large size or a failed encoding.
+bool EncodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& bytes);

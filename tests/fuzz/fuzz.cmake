@@ -1,8 +1,8 @@
 # libFuzzer targets, one per reader, under AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang only: `scripts/build fuzz`), and the
 # program that writes their seed corpora.
-set(GLK_FUZZ_READERS map legacy_map vsp chr png user_cfg rle)
-add_library(glk_fuzz_checks STATIC tests/fuzz/round_trip.cpp)
+set(GLK_FUZZ_READERS map legacy_map vsp chr png user_cfg rle tmx)
+add_library(glk_fuzz_checks STATIC tests/fuzz/round_trip.cpp tests/fuzz/tmx_check.cpp)
 target_include_directories(glk_fuzz_checks PUBLIC tests)
 target_link_libraries(glk_fuzz_checks PUBLIC gridlark_core)
 set(GLK_FUZZ_PROGRAMS glk_fuzz_seeds)
@@ -13,17 +13,6 @@ foreach(reader ${GLK_FUZZ_READERS})
   target_link_options(fuzz_${reader} PRIVATE -fsanitize=fuzzer)
   list(APPEND GLK_FUZZ_PROGRAMS fuzz_${reader})
 endforeach()
-# import-tmx, whose reader is the CLI's: the CLI's sources with its main
-# renamed, since libFuzzer brings its own.
-set(GLK_FUZZ_TMX_CLI ${GLK_CLI_SOURCES})
-list(REMOVE_ITEM GLK_FUZZ_TMX_CLI tools/cli/main.cpp)
-add_executable(fuzz_tmx tests/fuzz/fuzz_main.cpp tests/fuzz/tmx_check.cpp tests/fuzz/cli_without_main.cpp
-  ${GLK_FUZZ_TMX_CLI})
-target_compile_definitions(fuzz_tmx PRIVATE GLK_FUZZ_READER="tmx" GLK_FUZZ_TMX)
-target_include_directories(fuzz_tmx PRIVATE tests tools/cli)
-target_link_libraries(fuzz_tmx PRIVATE glk_fuzz_checks glk_host_headers glk_pugixml)
-target_link_options(fuzz_tmx PRIVATE -fsanitize=fuzzer)
-list(APPEND GLK_FUZZ_PROGRAMS fuzz_tmx)
 add_executable(glk_fuzz_seeds tests/fuzz/make_seeds.cpp)
 target_include_directories(glk_fuzz_seeds PRIVATE tests)
 target_link_libraries(glk_fuzz_seeds PRIVATE gridlark_core ZLIB::ZLIB)

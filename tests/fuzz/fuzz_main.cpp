@@ -9,10 +9,6 @@
 
 #include "fuzz/round_trip.h"
 
-#ifdef GLK_FUZZ_TMX
-std::string CheckTmx(const uint8_t* data, size_t size, const std::string& scratch);  // tmx_check.cpp
-#endif
-
 namespace {
 
 // A private scratch folder, in memory where the system offers one.
@@ -33,19 +29,10 @@ const std::string& ScratchFolder() {
     return *folder;
 }
 
-#ifdef GLK_FUZZ_TMX
-// The TMX reader lives in the CLI; only its own target links it.
-const FuzzReader kTmxReader = {"tmx", CheckTmx};
-#endif
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-#ifdef GLK_FUZZ_TMX
-    static const FuzzReader* reader = &kTmxReader;
-#else
     static const FuzzReader* reader = FindFuzzReader(GLK_FUZZ_READER);
-#endif
     if (!reader) {
         fprintf(stderr, "unknown reader %s\n", GLK_FUZZ_READER);
         abort();

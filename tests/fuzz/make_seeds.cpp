@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "core/base64.h"
 #include "core/map.h"
 #include "core/rle.h"
+#include "fuzz/tmx_bundle.h"
 #include "image/png_io.h"
 #include "sprite/chr.h"
 #include "tileset/vsp.h"
+#include "tmx/tmx_export.h"
 #include "unit/rle_coded.h"
 #include "unit/test_util.h"
 
@@ -258,8 +263,51 @@ void PutText(const std::string& reader, const std::string& name, const std::stri
     Put(reader, name, Bytes(text.begin(), text.end()));
 }
 
-// TMX maps for import-tmx. The fuzz check puts sheet.png (8 x 8 pixels) and
-// huge.png (a header claiming 16384 x 16384) beside each input.
+// Layer data of 2 x 2 gids 1 to 4 in each encoding a TMX layer may use.
+std::vector<std::pair<std::string, std::string>> TmxLayerData() {
+    Bytes raw;
+    for (uint32_t g = 1; g <= 4; ++g)
+        for (int b = 0; b < 4; ++b) raw.push_back(static_cast<uint8_t>(g >> (8 * b)));
+    const auto packed = [&](bool gzip) {
+        z_stream z = {};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
+        Bytes out(deflateBound(&z, static_cast<uLong>(raw.size())));
+        z.next_in = raw.data();
+        z.avail_in = static_cast<uInt>(raw.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return EncodeBase64(out.data(), out.size());
+    };
+    return {
+        {"csv", "<data encoding=\"csv\">1,2,\n3,4</data>"},
+        {"base64", "<data encoding=\"base64\">" + EncodeBase64(raw.data(), raw.size()) + "</data>"},
+        {"zlib", "<data encoding=\"base64\" compression=\"zlib\">" + packed(false) + "</data>"},
+        {"gzip", "<data encoding=\"base64\" compression=\"gzip\">" + packed(true) + "</data>"},
+        {"xml", "<data><tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"3\"/><tile gid=\"4\"/></data>"},
+    };
+}
+
+// A map as ExportTmx writes it, with its external tileset and both sheets
+// in the bundle.
+void TmxExportSeed() {
+    Map m = SmallMap(5, 4, 3, 2, 2);
+    Vsp v;
+    FilledVsp(v, 8, 8, 12, 1);
+    TmxExport exported;
+    if (!ExportTmx(m, v, "level", exported)) return;
+    PutText("tmx", "exported.tmx",
+            JoinTmxBundle(exported.tmx, {{exported.tsxName, exported.tsx},
+                                         {exported.sheetName, std::string(exported.sheet.begin(), exported.sheet.end())},
+                                         {exported.markerName,
+                                          std::string(exported.markers.begin(), exported.markers.end())}}));
+}
+
+// TMX maps for the import, each a bundle (fuzz/tmx_bundle.h). The fuzz
+// check also puts sheet.png (8 x 8 pixels) and huge.png (a header claiming
+// 16384 x 16384) beside each input.
 void TmxSeeds() {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
                              "renderorder=\"right-down\" width=\"2\" height=\"2\" tilewidth=\"4\" tileheight=\"4\" "
@@ -284,6 +332,18 @@ void TmxSeeds() {
     PutText("tmx", "sheet_size.tmx",
             huge + "<tileset firstgid=\"1\" name=\"h\" tilewidth=\"16\" tileheight=\"16\"><image source=\"huge.png\"/>"
                    "</tileset>\n" + layer + "</map>\n");
+    // Every encoding, with the tileset embedded and external (a .tsx given
+    // in the bundle).
+    const std::string tsx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+                            sheet.substr(0, 9) + sheet.substr(sheet.find("name="));
+    for (const auto& data : TmxLayerData()) {
+        const std::string body = "<layer id=\"1\" name=\"Ground\" width=\"2\" height=\"2\" parallaxx=\"0.5\">" +
+                                 data.second + "</layer>\n</map>\n";
+        PutText("tmx", "embedded_" + data.first + ".tmx", head + sheet + body);
+        PutText("tmx", "external_" + data.first + ".tmx",
+                JoinTmxBundle(head + "<tileset firstgid=\"1\" source=\"s.tsx\"/>\n" + body, {{"s.tsx", tsx}}));
+    }
+    TmxExportSeed();
 }
 
 }  // namespace

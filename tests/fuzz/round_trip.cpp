@@ -299,9 +299,11 @@ std::string CheckRle(const uint8_t* data, size_t size, const std::string&) {
 
 }  // namespace
 
+std::string CheckTmx(const uint8_t* data, size_t size, const std::string& scratch);  // tmx_check.cpp
+
 const FuzzReader kFuzzReaders[] = {
     {"map", CheckMap},   {"legacy_map", CheckLegacyMap}, {"vsp", CheckVsp}, {"chr", CheckChr},
-    {"png", CheckPng},   {"user_cfg", CheckUserCfg},     {"rle", CheckRle},
+    {"png", CheckPng},   {"user_cfg", CheckUserCfg},     {"rle", CheckRle},  {"tmx", CheckTmx},
 };
 const size_t kFuzzReaderCount = sizeof kFuzzReaders / sizeof kFuzzReaders[0];
 

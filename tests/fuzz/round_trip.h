@@ -18,7 +18,7 @@ struct FuzzReader {
     FuzzCheck check;
 };
 
-// map, legacy_map, vsp, chr, png, user_cfg, rle.
+// map, legacy_map, vsp, chr, png, user_cfg, rle, tmx.
 extern const FuzzReader kFuzzReaders[];
 extern const size_t kFuzzReaderCount;
 // The reader of that name, or null.

@@ -5,12 +5,12 @@ list(APPEND GLK_CLI_SOURCES
   tools/cli/chr_commands.cpp
   tools/cli/png_commands.cpp
   tools/cli/render_command.cpp
-  tools/cli/tmx_common.cpp
+  tools/cli/staged_outputs.cpp
   tools/cli/tmx_export.cpp
   tools/cli/tmx_import.cpp
   tools/cli/check_command.cpp
 )
 list(APPEND GLK_UNIT_TESTS
-  tests/unit/tmx_test.cpp
+  tests/unit/cli_tmx_test.cpp
   tests/unit/cli_safety_test.cpp
 )

@@ -1,13 +1,11 @@
 #pragma once
-// What gridlark-cli's TMX export and import share: how a map's layers are
-// laid out in a TMX file, the names of the properties that carry what TMX
-// has no place for, the text conversion between the maps' Latin-1 and XML's
-// UTF-8, and the staging of several output files.
+// What the TMX export and import share: how a map's layers are laid out in
+// a TMX file, the names of the layers and tilesets that carry what TMX has
+// no place for, and the text conversion between the maps' Latin-1 and XML's
+// UTF-8.
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace cli {
 
 // Tile layers a TMX file may hold: the layers the editor shows (1 to 6).
 constexpr int kTmxMaxLayers = 6;
@@ -40,28 +38,3 @@ std::string Latin1ToUtf8(const char* text);
 // The reverse. False, with `why` set, on a character beyond U+00FF, on text
 // that is not UTF-8, or on a result longer than `maxLength` bytes.
 bool Utf8ToLatin1(const char* text, int maxLength, std::string& out, std::string& why);
-
-// Output files written under temporary names and put in place together:
-// either every file appears or none does (an existing file is replaced only
-// by a complete new one). Staged files are removed on failure and on an
-// interrupt.
-class StagedOutputs {
-public:
-    StagedOutputs() = default;
-    StagedOutputs(const StagedOutputs&) = delete;
-    StagedOutputs& operator=(const StagedOutputs&) = delete;
-    // Removes every staged file not committed.
-    ~StagedOutputs();
-    // Creates the temporary file to write the final file `target` under
-    // and names it in `staged`. False, with `why`, when the target is not a
-    // regular file or nothing can be created beside it.
-    bool Stage(const std::string& target, std::string& staged, std::string& why);
-    // Renames every staged file over its target. False, with `failed` set
-    // to the target that could not be put in place and `why`.
-    bool Commit(std::string& failed, std::string& why);
-
-private:
-    std::vector<std::pair<std::string, std::string>> files;  // staged, target
-};
-
-}  // namespace cli
