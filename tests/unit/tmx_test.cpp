@@ -342,13 +342,13 @@ TEST_F(TmxImportTest, CountsBeyondTheLimitsAreRefusedBeforeAllocating) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = TmxText(c.attributes, c.body);
-        const size_t refusedBefore = AllocationLimit::Refused();
         {
-            // No single request near what the counts would claim.
+            // No single request near what the counts would claim (the limit
+            // starts its count of refusals at 0).
             AllocationLimit limit(size_t{64} << 20);
             EXPECT_FALSE(ImportTmx(text, "big.tmx", files, "o.vsp", imported));
+            EXPECT_EQ(AllocationLimit::Refused(), 0u);
         }
-        EXPECT_EQ(AllocationLimit::Refused(), refusedBefore);
         EXPECT_NE(imported.refusal.find(c.message), std::string::npos) << imported.refusal;
     }
 }
