@@ -56,13 +56,14 @@ bool ReadExactBlock(File& f, void* destination, size_t size, Diagnostics* sink, 
         sink->Error(at, DiagnosticText("the compressed block of %s claims more bytes than the file holds", what));
         return false;
     }
+    const unsigned long long expected = size;
     if (static_cast<size_t>(produced) < size) {
-        sink->Error(at, DiagnosticText("the compressed block of %s holds %d bytes instead of %zu", what, produced,
-                                       size));
+        sink->Error(at, DiagnosticText("the compressed block of %s holds %d bytes instead of %llu", what, produced,
+                                       expected));
         return false;
     }
     if (more)
-        sink->Error(at, DiagnosticText("the compressed block of %s holds more than %zu bytes instead of %zu", what,
-                                       size, size));
+        sink->Error(at, DiagnosticText("the compressed block of %s holds more than %llu bytes instead of %llu", what,
+                                       expected, expected));
     return true;
 }

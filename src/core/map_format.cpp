@@ -116,7 +116,8 @@ bool ReadGrid(File& f, std::vector<T>& grid, size_t cells, const std::string& wh
     const std::string reason = what + " is damaged or holds too few cells";
     if (!BlockCanHold(f, size))
         return MapRefuse(why, sink, f.Position(),
-                         DiagnosticText("the rest of the file is too small to hold %s (%zu bytes)", what.c_str(), size),
+                         DiagnosticText("the rest of the file is too small to hold %s (%llu bytes)", what.c_str(),
+                                        static_cast<unsigned long long>(size)),
                          reason);
     grid.assign(cells, 0);
     if (ReadExactBlock(f, grid.data(), size, sink, what.c_str())) return true;
