@@ -129,6 +129,7 @@ File::~File() { Discard(); }
 bool File::OpenRead(const char* name, bool binary) {
     Close();
     good = true;
+    failedAt = -1;
     problem.Clear();
     hitEnd = false;
     if (!name || !*name) return Fail("no file name"), false;
@@ -204,6 +205,7 @@ bool File::SeekTo(int64_t offset) {
 
 void File::Read(void* buffer, int count) {
     if (count == 0 || !buffer || mode != Reading) return;
+    FailurePlace place(*this);
     if (count < 0) {
         // A count that went negative came from a size that did not fit.
         good = false;
@@ -228,6 +230,7 @@ void File::Write(const void* buffer, int count) {
 
 void File::Skip(int64_t count) {
     if (count <= 0 || mode != Reading) return;
+    FailurePlace place(*this);
     if (count > BytesLeft()) {
         good = false;
         hitEnd = true;
@@ -242,6 +245,7 @@ void File::Skip(int64_t count) {
 void File::ReadString(char* buffer) {
     if (!buffer) return;
     if (mode != Reading) return;
+    FailurePlace place(*this);
     uint32_t n = 0;
     ReadValue(n);
     if (!good && hitEnd) { buffer[0] = 0; return; }
@@ -266,9 +270,12 @@ void File::WriteString(const char* text) {
     Write(text, static_cast<int>(n));
 }
 
-bool File::ReadCompressed(void* destination, int size_, int* produced) {
+bool File::ReadCompressed(void* destination, int size_, int* produced, bool* more, bool* notDeflate) {
     if (produced) *produced = 0;
+    if (more) *more = false;
+    if (notDeflate) *notDeflate = false;
     if (mode != Reading) return false;
+    FailurePlace place(*this);
     uint32_t c = 0;
     ReadValue(c);
     if (!good) return false;
@@ -291,11 +298,20 @@ bool File::ReadCompressed(void* destination, int size_, int* produced) {
     if (inflateInit(&z) != Z_OK) { good = false; return false; }
     int rc = inflate(&z, Z_SYNC_FLUSH);
     if (produced) *produced = static_cast<int>(z.total_out);
+    if (more && rc == Z_OK && z.avail_out == 0) {
+        // One byte of room more shows whether the block holds too many.
+        unsigned char extra = 0;
+        z.next_out = &extra;
+        z.avail_out = 1;
+        const int after = inflate(&z, Z_SYNC_FLUSH);
+        *more = (after == Z_OK || after == Z_STREAM_END) && z.avail_out == 0;
+    }
     inflateEnd(&z);
     // The writer never finishes its stream, so running out of input (or of
     // room) is normal; only data that is not a deflate stream is damage.
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-        good = false;
+        if (notDeflate) *notDeflate = true;
+        else good = false;
         return false;
     }
     return true;

@@ -73,7 +73,14 @@ public:
     // file or the data is not a zlib stream. A block holding fewer bytes
     // than `size` leaves the rest of destination as it was; `produced`, if
     // given, receives the number of bytes the block yielded.
-    bool ReadCompressed(void* destination, int size, int* produced = nullptr);
+    //
+    // Given `more`, also says whether the block holds bytes beyond `size`
+    // (which are dropped). Given `notDeflate`, a block that is no zlib
+    // stream sets it and leaves Good() as it was: the read position is past
+    // the block, so a loader reporting problems (see Diagnostics) can tell
+    // it and read on.
+    bool ReadCompressed(void* destination, int size, int* produced = nullptr, bool* more = nullptr,
+                        bool* notDeflate = nullptr);
     // Returns false (and clears Good()) when compression or a write fails.
     bool WriteCompressed(const void* source, int size);
 
@@ -91,6 +98,12 @@ public:
     // reading. Loaders compare counts from the file with this before
     // allocating.
     int64_t BytesLeft() const;
+    // The read position, from the start of the file.
+    int64_t Position() const { return position; }
+    // Where the read that first cleared Good() started (a field, a string,
+    // a block), or -1 while Good(): the place a loader names for a file that
+    // ends early.
+    int64_t FailedAt() const { return failedAt; }
     // Why the last open, read, write or close failed, in the system's words
     // ("No such file or directory", "is a folder, not a file"); "" if none.
     const char* Problem() const { return problem.text; }
@@ -103,9 +116,25 @@ private:
     bool hitEnd = false;
     int64_t size = 0;
     int64_t position = 0;
+    int64_t failedAt = -1;
     FixedString target;
     FixedString temporary;
     void Skip(int64_t count);
+    // Notes where a read that fails began (see FailedAt).
+    class FailurePlace {
+    public:
+        explicit FailurePlace(File& f) : file(f), wasGood(f.good), at(f.position) {}
+        ~FailurePlace() {
+            if (wasGood && !file.good && file.failedAt < 0) file.failedAt = at;
+        }
+        FailurePlace(const FailurePlace&) = delete;
+        FailurePlace& operator=(const FailurePlace&) = delete;
+
+    private:
+        File& file;
+        bool wasGood;
+        int64_t at;
+    };
 };
 
 // Why the last File operation of this thread that failed did (as Problem()),

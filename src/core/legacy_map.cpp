@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/file.h"
 #include "core/legacy_map.h"
 #include "core/map.h"
@@ -59,21 +60,68 @@ int SpeedFromCode(uint8_t code) {
 int64_t MaxDecoded8(int64_t bytes) { return bytes / 3 * 255 + bytes % 3; }
 int64_t MaxDecoded16(int64_t words) { return words / 2 * 255 + words % 2; }
 
-// Reads a byte count and that many bytes of coded data.
-bool ReadCoded(File& f, std::vector<uint8_t>& data, const char* what, std::string* why) {
+// Reads a byte count and that many bytes of coded data; `at` receives where
+// the data starts.
+bool ReadCoded(File& f, std::vector<uint8_t>& data, const char* what, int64_t& at, std::string* why,
+               Diagnostics* sink) {
+    const int64_t countAt = f.Position();
     uint32_t n = 0;
     f.ReadValue(n);
-    if (!f.Good()) return MapLoadFail(why, "the file ends early");
-    if (static_cast<int64_t>(n) > f.BytesLeft() || n > INT32_MAX)
-        return MapLoadFail(why, "the %s claims %u bytes, more than the file holds", what, n);
+    if (!f.Good()) return MapTruncated(f, why, sink);
+    if (static_cast<int64_t>(n) > f.BytesLeft() || n > INT32_MAX) {
+        const std::string text = DiagnosticText("the %s claims %u bytes, more than the file holds", what, n);
+        return MapRefuse(why, sink, countAt, text, text);
+    }
+    at = f.Position();
     data.assign(n, 0);
     f.Read(data.data(), static_cast<int>(n));
-    return f.Good() || MapLoadFail(why, "the file ends early");
+    return f.Good() || MapTruncated(f, why, sink);
+}
+
+// Decodes one coded grid of `cells` into `grid`. With a sink, data that runs
+// out is reported at its start and false returned with the file readable on.
+template <typename T>
+bool DecodeGrid(const std::vector<uint8_t>& coded, int64_t at, std::vector<T>& grid, int cells, bool words,
+                const char* what, std::string* why, Diagnostics* sink) {
+    const std::string reason = DiagnosticText("the %s ends before the grid is full", what);
+    const std::string place = std::string("the ") + what;
+    const RleSite site = {sink, at, place.c_str()};
+    const RleSite* report = sink ? &site : nullptr;
+    if (words) {
+        // Take the words as the file stores them (little-endian).
+        std::vector<uint16_t> packed(coded.size() / 2);
+        for (size_t k = 0; k < packed.size(); ++k) packed[k] = U16(&coded[2 * k]);
+        if (MaxDecoded16(static_cast<int64_t>(packed.size())) < cells) {
+            if (report) RleRunsOut(site, -1, cells);
+            return MapLoadFail(why, "%s", reason.c_str());
+        }
+        grid.assign(static_cast<size_t>(cells), 0);
+        if constexpr (sizeof(T) == 4) {
+            if (!RleDecode16To32(grid.data(), cells, packed.data(), packed.size(), report))
+                return MapLoadFail(why, "%s", reason.c_str());
+        }
+        return true;
+    }
+    if (MaxDecoded8(static_cast<int64_t>(coded.size())) < cells) {
+        if (report) RleRunsOut(site, -1, cells);
+        return MapLoadFail(why, "%s", reason.c_str());
+    }
+    if constexpr (sizeof(T) == 1) {
+        grid.assign(static_cast<size_t>(cells), 0);
+        return RleDecode8(grid.data(), cells, coded.data(), coded.size(), report) ||
+               MapLoadFail(why, "%s", reason.c_str());
+    } else {
+        std::vector<uint8_t> bytes(static_cast<size_t>(cells), 0);
+        if (!RleDecode8(bytes.data(), cells, coded.data(), coded.size(), report))
+            return MapLoadFail(why, "%s", reason.c_str());
+        grid.assign(bytes.begin(), bytes.end());
+        return true;
+    }
 }
 
 }  // namespace
 
-bool ReadLegacyMap(File& f, Map& m, std::string* why) {
+bool ReadLegacyMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
     uint8_t skip[51];
     f.Read(skip, 4);
     ReadText(f, m.vspName, 60);
@@ -85,17 +133,22 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why) {
     m.headerValue1 = hv1;
     m.headerValue2 = hv2;
     f.Read(skip, 51);
+    const int64_t layersAt = f.Position();
     uint8_t l = f.ReadByte();
-    if (!f.Good()) return MapLoadFail(why, "the file ends early");
-    if (l < 1) return MapLoadFail(why, "impossible layer count 0");
-    if (int64_t{l} * kLayerRecordBytes > f.BytesLeft())
-        return MapLoadFail(why, "layer count %d is larger than the file", l);
+    if (!f.Good()) return MapTruncated(f, why, sink);
+    if (l < 1) return MapRefuse(why, sink, layersAt, "impossible layer count 0", "impossible layer count 0");
+    if (int64_t{l} * kLayerRecordBytes > f.BytesLeft()) {
+        const std::string text = DiagnosticText("layer count %d is larger than the file", l);
+        return MapRefuse(why, sink, layersAt, text, text);
+    }
 
     // Every layer record carries the map size; the last one stands.
     m.layerCount = l;
     m.layerInfo.assign(l, LayerInfo{});
     int w = 0, h = 0;
+    int64_t sizeAt = 0;
     for (int i = 0; i < l; ++i) {
+        const int64_t at = f.Position();
         uint8_t r[kLayerRecordBytes];
         f.Read(r, kLayerRecordBytes);
         LayerInfo in;
@@ -106,53 +159,77 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why) {
         in.transparency = r[8];
         w = U16(r + 4);
         h = U16(r + 6);
+        sizeAt = at + 4;
+        if (sink && (in.divX == 0 || in.divY == 0))
+            sink->Add({at, Diagnostic::Warning,
+                       DiagnosticText("layer %d has a parallax divisor of 0 (read as no scrolling)", i + 1),
+                       "layers have a parallax divisor of 0 (read as no scrolling)", i + 1});
         m.SetLayerInfo(in, i);
     }
-    if (w < 1 || h < 1) return MapLoadFail(why, "impossible map size %d x %d", w, h);
-    if (!Map::SizeAllowed(w, h, l))
-        return MapLoadFail(why, "map of %d x %d with %d layers is too large", w, h, l);
+    if (w < 1 || h < 1) {
+        const std::string text = DiagnosticText("impossible map size %d x %d", w, h);
+        return MapRefuse(why, sink, sizeAt, text, text);
+    }
+    if (!Map::SizeAllowed(w, h, l)) {
+        const std::string text = DiagnosticText("map of %d x %d with %d layers is too large", w, h, l);
+        return MapRefuse(why, sink, sizeAt, text, text);
+    }
     m.width = w;
     m.height = h;
     const int cells = w * h;  // at most Map::kMaxCells
 
+    // With a sink, a grid whose code runs out is told and the next one
+    // read: each carries its length. `ok` then says whether all were sound.
+    bool ok = true;
     std::vector<uint8_t> coded;
+    int64_t at = 0;
     m.layers.clear();
     m.layers.reserve(l);
     for (int i = 0; i < l; ++i) {
         char what[32];
         snprintf(what, sizeof what, "tile grid of layer %d", i + 1);
-        if (!ReadCoded(f, coded, what, why)) return false;
-        // Take the words as the file stores them (little-endian).
-        std::vector<uint16_t> words(coded.size() / 2);
-        for (size_t k = 0; k < words.size(); ++k) words[k] = U16(&coded[2 * k]);
-        if (MaxDecoded16(static_cast<int64_t>(words.size())) < cells)
-            return MapLoadFail(why, "the %s ends before the grid is full", what);
-        m.layers.emplace_back(static_cast<size_t>(cells), 0);
-        if (!RleDecode16To32(m.layers.back().data(), cells, words.data(), words.size()))
-            return MapLoadFail(why, "the %s ends before the grid is full", what);
+        if (sink) sink->Mark("tile grid", f.Position());
+        if (!ReadCoded(f, coded, what, at, why, sink)) return false;
+        m.layers.emplace_back();
+        if (!DecodeGrid(coded, at, m.layers.back(), cells, true, what, why, sink)) {
+            if (!sink) return false;
+            ok = false;
+        }
     }
 
-    if (!ReadCoded(f, coded, "obstruction grid", why)) return false;
-    if (MaxDecoded8(static_cast<int64_t>(coded.size())) < cells)
-        return MapLoadFail(why, "the obstruction grid ends before the grid is full");
-    m.obstruction.assign(static_cast<size_t>(cells), 0);
-    if (!RleDecode8(m.obstruction.data(), cells, coded.data(), coded.size()))
-        return MapLoadFail(why, "the obstruction grid ends before the grid is full");
+    if (!ReadCoded(f, coded, "obstruction grid", at, why, sink)) return false;
+    if (!DecodeGrid(coded, at, m.obstruction, cells, false, "obstruction grid", why, sink)) {
+        if (!sink) return false;
+        ok = false;
+    }
 
-    if (!ReadCoded(f, coded, "zone grid", why)) return false;
-    if (MaxDecoded8(static_cast<int64_t>(coded.size())) < cells)
-        return MapLoadFail(why, "the zone grid ends before the grid is full");
-    std::vector<uint8_t> zoneBytes(static_cast<size_t>(cells), 0);
-    if (!RleDecode8(zoneBytes.data(), cells, coded.data(), coded.size()))
-        return MapLoadFail(why, "the zone grid ends before the grid is full");
-    m.zoneMap.assign(zoneBytes.begin(), zoneBytes.end());
+    if (sink) sink->Mark("zone grid", f.Position());
+    if (!ReadCoded(f, coded, "zone grid", at, why, sink)) return false;
+    if (!DecodeGrid(coded, at, m.zoneMap, cells, false, "zone grid", why, sink)) {
+        if (!sink) return false;
+        ok = false;
+    }
 
+    const int64_t zonesAt = f.Position();
     int32_t z = 0;
     f.ReadValue(z);
-    if (!f.Good()) return MapLoadFail(why, "the file ends early");
+    if (!f.Good()) return MapTruncated(f, why, sink);
     if (z < 0 || int64_t{z} * kZoneRecordBytes > f.BytesLeft())
-        return MapLoadFail(why, "zone count %d is impossible for the file's size", z);
-    if (z > Map::kMaxZones) return TooManyRecords(why, "zone", z, Map::kMaxZones);
+        return MapRefuse(why, sink, zonesAt, DiagnosticText("the zone count %d is larger than the file", z),
+                         DiagnosticText("zone count %d is impossible for the file's size", z));
+    if (z > Map::kMaxZones) {
+        std::string text;
+        TooManyRecords(&text, "zone", z, Map::kMaxZones);
+        MapRefuse(why, sink, zonesAt, text, text);
+        if (!sink) return false;
+        // Read past, unkept, to check what follows.
+        ok = false;
+        for (int32_t i = 0; i < z; ++i) {
+            uint8_t r[kZoneRecordBytes];
+            f.Read(r, kZoneRecordBytes);
+        }
+        z = 0;
+    }
     m.zones.assign(static_cast<size_t>(z), Zone{});
     for (int i = 0; i < z; ++i) {
         uint8_t r[kZoneRecordBytes];
@@ -170,21 +247,28 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why) {
         zone.entityScript = entityScript ? EventName(entityScript) : FixedString();
     }
 
+    const int64_t spritesAt = f.Position();
     uint8_t s = f.ReadByte();
-    if (!f.Good()) return MapLoadFail(why, "the file ends early");
-    if (int64_t{s} * kSpriteNameBytes > f.BytesLeft())
-        return MapLoadFail(why, "sprite name count %d is larger than the file", s);
+    if (!f.Good()) return MapTruncated(f, why, sink);
+    if (int64_t{s} * kSpriteNameBytes > f.BytesLeft()) {
+        const std::string text = DiagnosticText("sprite name count %d is larger than the file", s);
+        return MapRefuse(why, sink, spritesAt, text, text);
+    }
     std::vector<FixedString> sprites(s);
     for (FixedString& name : sprites) ReadText(f, name, kSpriteNameBytes);
 
+    const int64_t entitiesAt = f.Position();
     uint8_t e = f.ReadByte();
-    if (!f.Good()) return MapLoadFail(why, "the file ends early");
-    if (int64_t{e} * kEntityRecordBytes > f.BytesLeft())
-        return MapLoadFail(why, "entity count %d is larger than the file", e);
+    if (!f.Good()) return MapTruncated(f, why, sink);
+    if (int64_t{e} * kEntityRecordBytes > f.BytesLeft()) {
+        const std::string text = DiagnosticText("entity count %d is larger than the file", e);
+        return MapRefuse(why, sink, entitiesAt, text, text);
+    }
     m.entities.assign(e, Entity{});
     m.entityCount = e;
     std::vector<uint8_t> scriptOf(e, 0);
     for (int i = 0; i < e; ++i) {
+        if (sink) sink->Mark("entity", f.Position());
         uint8_t r[kEntityRecordBytes];
         f.Read(r, kEntityRecordBytes);
         Entity& ent = m.entities[static_cast<size_t>(i)];
@@ -216,16 +300,19 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why) {
 
     // Movement scripts: M offsets, then T bytes of texts back to back.
     uint8_t scriptCount = f.ReadByte();
+    const int64_t totalAt = f.Position();
     uint32_t total = 0;
     f.ReadValue(total);
-    if (!f.Good()) return MapLoadFail(why, "the file ends early");
+    if (!f.Good()) return MapTruncated(f, why, sink);
     if (int64_t{scriptCount} * 4 + int64_t{total} > f.BytesLeft() || total > INT32_MAX)
-        return MapLoadFail(why, "the movement scripts claim more bytes than the file holds");
+        return MapRefuse(why, sink, totalAt,
+                         DiagnosticText("the movement scripts claim %u bytes, more than the file holds", total),
+                         "the movement scripts claim more bytes than the file holds");
     std::vector<uint32_t> offsets(scriptCount, 0);
     for (uint32_t& o : offsets) f.ReadValue(o);
     std::vector<uint8_t> texts(total, 0);
     f.Read(texts.data(), static_cast<int>(total));
-    if (!f.Good()) return MapLoadFail(why, "the file ends early");
+    if (!f.Good()) return MapTruncated(f, why, sink);
 
     // Script i runs from offset i to offset i + 1 (the last to T). A script
     // whose bounds are impossible (offsets not increasing, or past T) is
@@ -241,5 +328,8 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why) {
         uint8_t n = scriptOf[static_cast<size_t>(i)];
         m.entities[static_cast<size_t>(i)].movementScript = n < scriptCount ? scripts[n] : FixedString();
     }
-    return true;
+    if (sink && f.BytesLeft() > 0)
+        sink->Error(f.Position(), DiagnosticText("%lld bytes after the end of the data",
+                                                 static_cast<long long>(f.BytesLeft())));
+    return ok;
 }

@@ -12,6 +12,8 @@
 
 #include "core/fixed_string.h"
 
+struct Diagnostics;
+
 struct LayerInfo {
     int32_t multX = 1;
     int32_t divX = 1;
@@ -122,7 +124,11 @@ public:
     // signature, ends early, holds impossible sizes or counts (more than
     // kMaxZones zones or kMaxEntities entities included) or needs more
     // memory than can be had; `why` then receives a short reason.
-    bool Load(const char* fileName, std::string* why = nullptr);
+    // Given a sink, every problem found is reported there with its byte
+    // offset, and reading goes on past one where the format says where the
+    // next part starts (the result is the same; see Diagnostics). The places
+    // of the tile grids, the zone grid and each entity are marked in it.
+    bool Load(const char* fileName, std::string* why = nullptr, Diagnostics* sink = nullptr);
     // Writes the current format. Returns false when the file cannot be
     // written; an existing file is then left as it was.
     bool Save(const char* fileName) const;

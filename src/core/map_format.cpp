@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/file.h"
 #include "core/legacy_map.h"
 #include "core/map.h"
@@ -94,8 +95,6 @@ void WriteEntity(File& f, const Entity& e) {
     f.WriteValue(e.chaseDistance);
 }
 
-bool Truncated(std::string* why) { return MapLoadFail(why, "the file ends early"); }
-
 // Deflate never expands data by more than this factor; with it a grid is
 // checked against the bytes left before it is allocated, so a small file
 // cannot make the loader allocate and clear hundreds of megabytes.
@@ -105,36 +104,60 @@ bool BlockCanHold(const File& f, size_t size) {
     return static_cast<int64_t>(size) <= f.BytesLeft() * kMaxInflateRatio + 64;
 }
 
-// One compressed block that must fill all `size` bytes of destination. Unlike
-// File::ReadCompressed, a block holding fewer bytes than the grid counts as
-// damage: the header then promises more than the file holds.
-bool ReadFullBlock(File& f, void* destination, size_t size) {
-    int produced = 0;
-    return size <= INT32_MAX && f.ReadCompressed(destination, static_cast<int>(size), &produced) &&
-           static_cast<size_t>(produced) == size;
+// One compressed grid, which the block must fill. A block holding fewer
+// bytes than the grid counts as damage: the header then promises more than
+// the file holds. The grid is sized only once the rest of the file can hold
+// it. With a sink, false with Good() still set means the block was reported
+// and the next part can be read.
+template <typename T>
+bool ReadGrid(File& f, std::vector<T>& grid, size_t cells, const std::string& what, std::string* why,
+              Diagnostics* sink) {
+    const size_t size = cells * sizeof(T);
+    const std::string reason = what + " is damaged or holds too few cells";
+    if (!BlockCanHold(f, size))
+        return MapRefuse(why, sink, f.Position(),
+                         DiagnosticText("the rest of the file is too small to hold %s (%llu bytes)", what.c_str(),
+                                        static_cast<unsigned long long>(size)),
+                         reason);
+    grid.assign(cells, 0);
+    if (ReadExactBlock(f, grid.data(), size, sink, what.c_str())) return true;
+    if (why) *why = reason;
+    return false;
 }
 
 // Reads the rest of a current-format file into `m` (a scratch map).
-bool ReadCurrentMap(File& f, Map& m, std::string* why) {
+bool ReadCurrentMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
     f.ReadString(m.vspName);
     f.ReadString(m.musicName);
     f.ReadString(m.renderString);  // kept as stored, not upper-cased
+    const int64_t sizeAt = f.Position();
     int32_t w = 0, h = 0, l = 0;
     f.ReadValue(w);
     f.ReadValue(h);
     f.ReadValue(m.headerValue1);
     f.ReadValue(m.headerValue2);
     f.ReadValue(m.headerFlag);
+    const int64_t layersAt = f.Position();
     f.ReadValue(l);
-    if (!f.Good()) return Truncated(why);
-    if (w < 1 || h < 1) return MapLoadFail(why, "impossible map size %d x %d", w, h);
-    if (l < 1) return MapLoadFail(why, "impossible layer count %d", l);
+    if (!f.Good()) return MapTruncated(f, why, sink);
+    if (w < 1 || h < 1) {
+        const std::string text = DiagnosticText("impossible map size %d x %d", w, h);
+        return MapRefuse(why, sink, sizeAt, text, text);
+    }
+    if (l < 1) {
+        const std::string text = DiagnosticText("impossible layer count %d", l);
+        return MapRefuse(why, sink, layersAt, text, text);
+    }
     // Each layer needs its record and at least the size of its block; the
     // obstruction and zone blocks and the two counts follow.
-    if (int64_t{l} * (16 + 4) + 4 * 4 > f.BytesLeft())
-        return MapLoadFail(why, "layer count %d is larger than the file", l);
-    if (!Map::SizeAllowed(w, h, l))
-        return MapLoadFail(why, "map of %d x %d with %d layers is too large", w, h, l);
+    if (int64_t{l} * (16 + 4) + 4 * 4 > f.BytesLeft()) {
+        const std::string text = DiagnosticText("layer count %d is larger than the file", l);
+        return MapRefuse(why, sink, layersAt, text, text);
+    }
+    if (!Map::SizeAllowed(w, h, l)) {
+        const std::string text = DiagnosticText("map of %d x %d with %d layers is too large", w, h, l);
+        return MapRefuse(why, sink, sizeAt, text, text);
+    }
 
     const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
     m.width = w;
@@ -143,60 +166,104 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why) {
     m.layerInfo.assign(static_cast<size_t>(l), LayerInfo{});
     m.layers.clear();
     for (int i = 0; i < l; ++i) {
+        const int64_t at = f.Position();
         LayerInfo in;
         f.ReadValue(in.multX);
         f.ReadValue(in.divX);
         f.ReadValue(in.multY);
         f.ReadValue(in.divY);
+        if (sink && f.Good() && (in.divX == 0 || in.divY == 0))
+            sink->Add({at, Diagnostic::Warning,
+                       DiagnosticText("layer %d has a parallax divisor of 0 (read as no scrolling)", i + 1),
+                       "layers have a parallax divisor of 0 (read as no scrolling)", i + 1});
         m.SetLayerInfo(in, i);  // transparency is not stored: 0
     }
-    if (!f.Good()) return Truncated(why);
+    if (!f.Good()) return MapTruncated(f, why, sink);
 
+    // With a sink, a damaged grid is told and the next one read: blocks
+    // carry their length. `ok` then says whether all were sound.
+    bool ok = true;
     m.layers.reserve(static_cast<size_t>(l));
     for (int i = 0; i < l; ++i) {
-        if (!BlockCanHold(f, cells * 4))
-            return MapLoadFail(why, "the tile grid of layer %d is damaged or holds too few cells", i + 1);
-        m.layers.emplace_back(cells, 0);
-        if (!ReadFullBlock(f, m.layers.back().data(), cells * 4))
-            return MapLoadFail(why, "the tile grid of layer %d is damaged or holds too few cells", i + 1);
+        if (sink) sink->Mark("tile grid", f.Position());
+        m.layers.emplace_back();
+        if (!ReadGrid(f, m.layers.back(), cells, "the tile grid of layer " + std::to_string(i + 1), why, sink)) {
+            if (!sink || !f.Good()) return false;
+            ok = false;
+        }
     }
-    if (!BlockCanHold(f, cells)) return MapLoadFail(why, "the obstruction grid is damaged or holds too few cells");
-    m.obstruction.assign(cells, 0);
-    if (!ReadFullBlock(f, m.obstruction.data(), cells))
-        return MapLoadFail(why, "the obstruction grid is damaged or holds too few cells");
-    if (!BlockCanHold(f, cells * 4)) return MapLoadFail(why, "the zone grid is damaged or holds too few cells");
-    m.zoneMap.assign(cells, 0);
-    if (!ReadFullBlock(f, m.zoneMap.data(), cells * 4))
-        return MapLoadFail(why, "the zone grid is damaged or holds too few cells");
+    if (!ReadGrid(f, m.obstruction, cells, "the obstruction grid", why, sink)) {
+        if (!sink || !f.Good()) return false;
+        ok = false;
+    }
+    if (sink) sink->Mark("zone grid", f.Position());
+    if (!ReadGrid(f, m.zoneMap, cells, "the zone grid", why, sink)) {
+        if (!sink || !f.Good()) return false;
+        ok = false;
+    }
 
+    const int64_t zonesAt = f.Position();
     int32_t z = 0;
     f.ReadValue(z);
-    if (!f.Good()) return Truncated(why);
+    if (!f.Good()) return MapTruncated(f, why, sink);
     if (z < 0 || int64_t{z} * kMinZoneBytes > f.BytesLeft())
-        return MapLoadFail(why, "zone count %d is impossible for the file's size", z);
-    if (z > Map::kMaxZones) return TooManyRecords(why, "zone", z, Map::kMaxZones);
+        return MapRefuse(why, sink, zonesAt, DiagnosticText("the zone count %d is larger than the file", z),
+                      DiagnosticText("zone count %d is impossible for the file's size", z));
+    // A sink also hears of too many records, then read past without being
+    // kept, so that the entities after them are checked as well.
+    const bool keepZones = z <= Map::kMaxZones;
+    if (!keepZones) {
+        std::string text;
+        TooManyRecords(&text, "zone", z, Map::kMaxZones);
+        MapRefuse(why, sink, zonesAt, text, text);
+        if (!sink) return false;
+        ok = false;
+    }
     // Records grow as they are read, so a count that lies stops at the end
     // of the data instead of allocating for it.
     m.zones.clear();
+    Zone spare;
     for (int32_t i = 0; i < z && f.Good(); ++i) {
+        if (!keepZones) {
+            ReadZone(f, spare);
+            continue;
+        }
         m.zones.emplace_back();
         ReadZone(f, m.zones.back());
     }
 
+    const int64_t entitiesAt = f.Position();
     int32_t e = 0;
     f.ReadValue(e);
-    if (!f.Good()) return Truncated(why);
+    if (!f.Good()) return MapTruncated(f, why, sink);
     if (e < 0 || int64_t{e} * kMinEntityBytes > f.BytesLeft())
-        return MapLoadFail(why, "entity count %d is impossible for the file's size", e);
-    if (e > Map::kMaxEntities) return TooManyRecords(why, "entity", e, Map::kMaxEntities);
+        return MapRefuse(why, sink, entitiesAt, DiagnosticText("the entity count %d is larger than the file", e),
+                      DiagnosticText("entity count %d is impossible for the file's size", e));
+    const bool keepEntities = e <= Map::kMaxEntities;
+    if (!keepEntities) {
+        std::string text;
+        TooManyRecords(&text, "entity", e, Map::kMaxEntities);
+        MapRefuse(why, sink, entitiesAt, text, text);
+        if (!sink) return false;
+        ok = false;
+    }
     m.entities.clear();
+    Entity other;
     for (int32_t i = 0; i < e && f.Good(); ++i) {
+        if (!keepEntities) {
+            ReadEntity(f, other);
+            continue;
+        }
+        if (sink) sink->Mark("entity", f.Position());
         m.entities.emplace_back();
         ReadEntity(f, m.entities.back());
     }
     m.entityCount = static_cast<int32_t>(m.entities.size());
-    if (!f.Good()) return Truncated(why);
-    return true;
+    if (!f.Good()) return MapTruncated(f, why, sink);
+    if (sink && f.BytesLeft() > 0)
+        sink->Error(f.Position(), DiagnosticText("%lld bytes after the end of the data",
+                                                 static_cast<long long>(f.BytesLeft())));
+    return ok;
 }
 
 }  // namespace
@@ -206,28 +273,39 @@ bool TooManyRecords(std::string* why, const char* what, int64_t count, int32_t m
                        static_cast<long long>(count), most, static_cast<long long>(Map::kMaxRecordBytes >> 20));
 }
 
+bool MapRefuse(std::string* why, Diagnostics* sink, int64_t at, const std::string& detail, const std::string& reason) {
+    if (sink) sink->Error(at, detail);
+    if (why) *why = reason;
+    return false;
+}
+
+bool MapTruncated(const File& f, std::string* why, Diagnostics* sink) {
+    return MapRefuse(why, sink, f.FailedAt(), "the file ends early", "the file ends early");
+}
+
 bool MapLoadFail(std::string* why, const char* format, ...) {
     if (why) {
-        char buffer[256];
         va_list args;
         va_start(args, format);
-        vsnprintf(buffer, sizeof buffer, format, args);
+        *why = DiagnosticTextV(format, args);
         va_end(args);
-        *why = buffer;
     }
     return false;
 }
 
-bool Map::Load(const char* fileName, std::string* why) {
+bool Map::Load(const char* fileName, std::string* why, Diagnostics* sink) {
     File f;
-    if (!f.OpenRead(fileName, true)) return MapLoadFail(why, "cannot open the file: %s", f.Problem());
+    if (!f.OpenRead(fileName, true)) {
+        const std::string text = std::string("cannot open the file: ") + f.Problem();
+        return MapRefuse(why, sink, -1, text, text);
+    }
+    const std::string unknown = "not a map file (unknown signature)";
     uint8_t signature[6] = {};
-    if (f.BytesLeft() < 6) return MapLoadFail(why, "not a map file (unknown signature)");
+    if (f.BytesLeft() < 6) return MapRefuse(why, sink, 0, unknown, unknown);
     f.Read(signature, 6);
 
     const bool legacy = memcmp(signature, kLegacySignature, 6) == 0;
-    if (!legacy && memcmp(signature, kCurrentSignature, 6) != 0)
-        return MapLoadFail(why, "not a map file (unknown signature)");
+    if (!legacy && memcmp(signature, kCurrentSignature, 6) != 0) return MapRefuse(why, sink, 0, unknown, unknown);
     // Parse into a scratch map so that a refused file changes nothing here.
     // The sizes are checked before anything is allocated, but a grid within
     // the limits may still not be had (a 32-bit process, a full machine):
@@ -241,16 +319,17 @@ bool Map::Load(const char* fileName, std::string* why) {
         bool ok;
         if (legacy) {
             loaded.headerFlag = headerFlag;  // not in the legacy format
-            ok = ReadLegacyMap(f, loaded, why);
+            ok = ReadLegacyMap(f, loaded, why, sink);
         } else {
-            ok = ReadCurrentMap(f, loaded, why);
+            ok = ReadCurrentMap(f, loaded, why, sink);
         }
         f.Close();
         if (!ok) return false;
         *this = std::move(loaded);
         return true;
     } catch (const std::bad_alloc&) {
-        return MapLoadFail(why, "not enough memory to load the map");
+        const std::string text = "not enough memory to load the map";
+        return MapRefuse(why, sink, -1, text, text);
     }
 }
 

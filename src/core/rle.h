@@ -20,12 +20,28 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Diagnostics;
+
+// Where coded data lies, for a decoder that reports (see Diagnostics): the
+// file offset of its first byte and what it codes ("the zone grid").
+struct RleSite {
+    Diagnostics* sink;
+    int64_t offset;
+    const char* what;
+};
+// Reports that the coded data at `site` ran out: after `produced` of its
+// `count` elements, or (produced < 0) before decoding, when its length
+// alone cannot give them.
+void RleRunsOut(const RleSite& site, int64_t produced, int64_t count);
+
 // Room an encoder may need for `count` elements: a lone 0xFF costs three
 // bytes, a lone 0xFFxx word two words.
 constexpr size_t RleEncode8MaxBytes(size_t count) { return 2 * count + 1; }
 constexpr size_t RleEncode16MaxWords(size_t count) { return 2 * count; }
 
-bool RleDecode8(uint8_t* destination, int count, const uint8_t* source, size_t sourceBytes);
+// Given a site, data that runs out is reported there.
+bool RleDecode8(uint8_t* destination, int count, const uint8_t* source, size_t sourceBytes,
+                const RleSite* site = nullptr);
 
 // Encodes `count` bytes; `destination` needs RleEncode8MaxBytes(count) bytes.
 // byteCount receives the number of bytes written. Returns the position after
@@ -33,10 +49,12 @@ bool RleDecode8(uint8_t* destination, int count, const uint8_t* source, size_t s
 uint8_t* RleEncode8(uint8_t* destination, int count, int& byteCount, const uint8_t* source);
 
 // Words are in host order, i.e. the raw little-endian words of the files.
-bool RleDecode16(uint16_t* destination, int count, const uint16_t* source, size_t sourceWords);
+bool RleDecode16(uint16_t* destination, int count, const uint16_t* source, size_t sourceWords,
+                 const RleSite* site = nullptr);
 
 // As RleDecode16, with each produced word stored zero-extended to 32 bits.
-bool RleDecode16To32(uint32_t* destination, int count, const uint16_t* source, size_t sourceWords);
+bool RleDecode16To32(uint32_t* destination, int count, const uint16_t* source, size_t sourceWords,
+                     const RleSite* site = nullptr);
 
 // Encodes `count` words; `destination` needs RleEncode16MaxWords(count)
 // words. byteCount receives the number of BYTES written (2 per word).

@@ -11,6 +11,7 @@ list(APPEND GLK_CORE_SOURCES
   src/core/base64.cpp
   src/core/rle.cpp
   src/core/dialog_fields.cpp
+  src/core/diagnostics.cpp
 )
 # The base of every dialog and the file dialogs, shared by the window code of
 # every folder.

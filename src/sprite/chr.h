@@ -3,10 +3,13 @@
 // rectangle for the whole set, a description and animation scripts.
 // Versions 2, 4 and 5 are read; version 5 is written.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/fixed_string.h"
 #include "image/image.h"
+
+struct Diagnostics;
 
 class Chr {
 public:
@@ -40,8 +43,11 @@ public:
     // sizes (more than kMaxFrames frames included), a version 2/4 script
     // longer than 99 bytes, or needs more memory than can be had is refused:
     // false, and the set stays exactly as it was. Frames of width or height
-    // 0 load as frames without pixels.
-    bool Load(const char* name);
+    // 0 load as frames without pixels. `why` receives the reason of a
+    // refusal; given a sink, every problem is also reported there with its
+    // byte offset, and reading goes on past a damaged frame block where the
+    // file allows (the result is the same; see Diagnostics).
+    bool Load(const char* name, std::string* why = nullptr, Diagnostics* sink = nullptr);
     // Writes version 5. False when the file could not be written (an
     // existing file is then left as it was).
     bool Save(const char* name) const;
@@ -61,6 +67,9 @@ public:
     // Sets frame index from image (size, depth, pixels, palette at depth 1);
     // other indices: nothing.
     void SetFrame(const Image& image, int index);
+
+private:
+    bool Read(const char* name, std::string& why, Diagnostics* sink);
 };
 
 // The fixed palette of version 2 files: 256 entries of 6-bit (r, g, b).

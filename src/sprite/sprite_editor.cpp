@@ -56,9 +56,10 @@ bool SpriteEditor::AskToSave(PixEdOwner& owner, const std::function<bool()>& sav
 }
 
 bool SpriteEditor::Open(PixelEditor& editor, const char* name, std::string& error) {
-    if (!chr->Load(name)) {
-        error = std::string("Could not open the sprite set ") + name +
-                ": it is missing, unreadable, damaged or not a sprite set.";
+    // The loader's reason, so the user knows what to mend.
+    if (std::string why; !chr->Load(name, &why)) {
+        error = std::string("Could not open the sprite set ") + name + ": " +
+                (why.empty() ? "it is damaged or not a sprite set" : why) + ".";
         return false;
     }
     fileName = name;

@@ -14,6 +14,8 @@
 #include "core/fixed_string.h"
 #include "image/image.h"
 
+struct Diagnostics;
+
 // One animation strand, 12 bytes exactly as stored in the files.
 struct VspAnim {
     uint16_t first = 0;
@@ -86,8 +88,11 @@ public:
     // Replaces the tileset with a file of version 2 to 6. A file that cannot
     // be opened, has another version, ends early or holds impossible sizes
     // is refused: false, with the reason in `why` when given, and the
-    // tileset stays exactly as it was.
-    bool Load(const char* name, std::string* why = nullptr);
+    // tileset stays exactly as it was. Given a sink, every problem is also
+    // reported there with its byte offset, and a set whose tiles are
+    // refused has its strands read on where the file allows (the result is
+    // the same; see Diagnostics).
+    bool Load(const char* name, std::string* why = nullptr, Diagnostics* sink = nullptr);
     // Version 3 (bpp 1) or 5 (bpp 4). False, writing nothing, unless the
     // tiles are 16 x 16 and there are at most 65535 of them; `why`, when
     // given, then says which (as the user is told).
@@ -144,7 +149,7 @@ public:
     void SetAnim(const VspAnim& in, int strand);
 
 private:
-    bool Read(const char* name, std::string& why);
+    bool Read(const char* name, std::string& why, Diagnostics* sink);
     bool ClipFits(const TileClip& clip, int index) const;
     mutable std::vector<uint8_t> blank;  // handed out when there is no tile
 };

@@ -9,9 +9,10 @@
 #include <new>
 #include <vector>
 
-#include "core/log.h"
+#include "core/diagnostics.h"
 #include "core/file.h"
 #include "core/format_text.h"
+#include "core/log.h"
 #include "core/rle.h"
 #include "tileset/vsp.h"
 
@@ -31,6 +32,9 @@ struct VspData {
     char description[Vsp::kDescriptionBytes + 1] = {};
     uint8_t palette[768] = {};
     VspAnim anims[Vsp::kAnimCount];
+    // The read position is past the tile data, even if the tiles were
+    // refused: the strands can still be read (for a sink).
+    bool pastTiles = false;
 
     bool Allocate(int64_t bytes) {
         if (bytes < 0 || bytes > Vsp::kMaxBytes) return false;
@@ -72,6 +76,24 @@ bool Refuse(std::string& why, const std::string& text) {
     why = text;
     return false;
 }
+// As Refuse, telling a sink (if any) `detail` at `at` as well.
+bool Refuse(std::string& why, Diagnostics* sink, int64_t at, const std::string& text, const std::string& detail) {
+    if (sink) sink->Error(at, detail);
+    return Refuse(why, text);
+}
+bool EndsEarly(const File& f, std::string& why, Diagnostics* sink) {
+    return Refuse(why, sink, f.FailedAt(), kEndsEarly, kEndsEarly);
+}
+// A coded length that does not fit: the file ends in the length itself or
+// the length claims more than is left.
+bool CodedLengthRefused(const File& f, int64_t at, uint32_t c, std::string& why, Diagnostics* sink) {
+    if (!f.Good()) return EndsEarly(f, why, sink);
+    return Refuse(why, sink, at, kEndsEarly,
+                  "the coded tiles claim " + std::to_string(c) + " bytes, more than the file holds");
+}
+std::string CountTooLarge(uint32_t n, const char* than) {
+    return "the tile count " + std::to_string(n) + " is larger than " + than;
+}
 std::string Tiles(uint32_t n) { return std::to_string(n) + (n == 1 ? " tile" : " tiles"); }
 std::string TilesPastTheEnd(uint32_t n) { return Tiles(n) + (n == 1 ? " does" : " do") + " not fit in the file"; }
 std::string CodesTooShort(uint32_t n) { return "the run-length coded data is too short for " + Tiles(n); }
@@ -80,57 +102,74 @@ std::string CodesTooShort(uint32_t n) { return "the run-length coded data is too
 bool CodedLengthFits(const File& f, uint32_t c) { return c <= INT32_MAX && c <= f.BytesLeft(); }
 
 // Versions 2 and 3 start alike: palette, u16 tile count.
-bool ReadOld8(File& f, VspData& d, bool coded, std::string& why) {
+bool ReadOld8(File& f, VspData& d, bool coded, std::string& why, Diagnostics* sink) {
     d.bpp = 1;
     f.Read(d.palette, sizeof d.palette);
+    const int64_t countAt = f.Position();
     uint16_t n = 0;
     f.ReadValue(n);
-    if (!f.Good()) return Refuse(why, kEndsEarly);
+    if (!f.Good()) return EndsEarly(f, why, sink);
     d.tileCount = n;
     const int bytes = n * kOldTilePixels;
     if (!coded) {
-        if (bytes > f.BytesLeft()) return Refuse(why, TilesPastTheEnd(n));
-        if (!d.Allocate(bytes)) return Refuse(why, kNoMemory);
+        if (bytes > f.BytesLeft()) return Refuse(why, sink, countAt, TilesPastTheEnd(n), CountTooLarge(n, "the file"));
+        if (!d.Allocate(bytes)) return Refuse(why, sink, -1, kNoMemory, kNoMemory);
         f.Read(d.pixels.get(), bytes);
-        return f.Good() || Refuse(why, kEndsEarly);
+        return f.Good() || EndsEarly(f, why, sink);
     }
+    const int64_t lengthAt = f.Position();
     uint32_t c = 0;
     f.ReadValue(c);
-    if (!f.Good() || !CodedLengthFits(f, c)) return Refuse(why, kEndsEarly);
-    if (bytes > MaxDecoded8(c)) return Refuse(why, CodesTooShort(n));
+    if (!f.Good() || !CodedLengthFits(f, c)) return CodedLengthRefused(f, lengthAt, c, why, sink);
+    const RleSite site = {sink, f.Position(), "the tiles"};
+    if (bytes > MaxDecoded8(c)) {
+        RleRunsOut(site, -1, bytes);
+        return Refuse(why, CodesTooShort(n));
+    }
     std::vector<uint8_t> packed(c);
     f.Read(packed.data(), static_cast<int>(c));
-    if (!f.Good()) return Refuse(why, kEndsEarly);
-    if (!d.Allocate(bytes)) return Refuse(why, kNoMemory);
-    return RleDecode8(d.pixels.get(), bytes, packed.data(), packed.size()) || Refuse(why, kBadRuns);
+    if (!f.Good()) return EndsEarly(f, why, sink);
+    d.pastTiles = true;
+    if (!d.Allocate(bytes)) return Refuse(why, sink, -1, kNoMemory, kNoMemory);
+    return RleDecode8(d.pixels.get(), bytes, packed.data(), packed.size(), sink ? &site : nullptr) ||
+           Refuse(why, kBadRuns);
 }
 
 // Versions 4 and 5: u16 tile count, then 16-bit colour words.
-bool ReadOld16(File& f, VspData& d, bool coded, std::string& why) {
+bool ReadOld16(File& f, VspData& d, bool coded, std::string& why, Diagnostics* sink) {
     d.bpp = 4;
+    const int64_t countAt = f.Position();
     uint16_t n = 0;
     f.ReadValue(n);
-    if (!f.Good()) return Refuse(why, kEndsEarly);
+    if (!f.Good()) return EndsEarly(f, why, sink);
     d.tileCount = n;
     const int count = n * kOldTilePixels;
-    if (!coded && count * 2 > f.BytesLeft()) return Refuse(why, TilesPastTheEnd(n));
+    if (!coded && count * 2 > f.BytesLeft())
+        return Refuse(why, sink, countAt, TilesPastTheEnd(n), CountTooLarge(n, "the file"));
     std::vector<uint16_t> words;
     if (!coded) {
         words.resize(count);
         f.Read(words.data(), count * 2);
-        if (!f.Good()) return Refuse(why, kEndsEarly);
+        if (!f.Good()) return EndsEarly(f, why, sink);
     } else {
+        const int64_t lengthAt = f.Position();
         uint32_t c = 0;
         f.ReadValue(c);
-        if (!f.Good() || !CodedLengthFits(f, c)) return Refuse(why, kEndsEarly);
-        if (count > MaxDecoded16(c / 2)) return Refuse(why, CodesTooShort(n));
+        if (!f.Good() || !CodedLengthFits(f, c)) return CodedLengthRefused(f, lengthAt, c, why, sink);
+        const RleSite site = {sink, f.Position(), "the tiles"};
+        if (count > MaxDecoded16(c / 2)) {
+            RleRunsOut(site, -1, count);
+            return Refuse(why, CodesTooShort(n));
+        }
         words.resize(count);
         std::vector<uint16_t> packed((c + 1) / 2);
         f.Read(packed.data(), static_cast<int>(c));
-        if (!f.Good()) return Refuse(why, kEndsEarly);
-        if (!RleDecode16(words.data(), count, packed.data(), c / 2)) return Refuse(why, kBadRuns);
+        if (!f.Good()) return EndsEarly(f, why, sink);
+        d.pastTiles = true;
+        if (!RleDecode16(words.data(), count, packed.data(), c / 2, sink ? &site : nullptr))
+            return Refuse(why, kBadRuns);
     }
-    if (!d.Allocate(int64_t(count) * 4)) return Refuse(why, kNoMemory);
+    if (!d.Allocate(int64_t(count) * 4)) return Refuse(why, sink, -1, kNoMemory, kNoMemory);
     for (int i = 0; i < count; ++i) {
         if (coded) From565(words[i], d.pixels.get() + i * 4);
         else From555(words[i], d.pixels.get() + i * 4);
@@ -138,19 +177,25 @@ bool ReadOld16(File& f, VspData& d, bool coded, std::string& why) {
     return true;
 }
 
-bool ReadCurrent(File& f, VspData& d, std::string& why) {
+bool ReadCurrent(File& f, VspData& d, std::string& why, Diagnostics* sink) {
     uint8_t b = 0;
     uint16_t w = 0, h = 0;
     uint32_t n = 0;
     f.ReadValue(b);
     f.ReadValue(w);
     f.ReadValue(h);
+    const int64_t countAt = f.Position();
     f.ReadValue(n);
     f.Read(d.description, Vsp::kDescriptionBytes);
-    if (!f.Good()) return Refuse(why, kEndsEarly);
-    if (b != 1 && b != 4) return Refuse(why, "impossible depth of " + std::to_string(b) + " bytes per pixel");
-    if (w == 0 || h == 0 || int64_t(w) * h * b > Vsp::kMaxTileBytes)
-        return Refuse(why, "impossible tile size " + std::to_string(w) + " x " + std::to_string(h));
+    if (!f.Good()) return EndsEarly(f, why, sink);
+    if (b != 1 && b != 4) {
+        const std::string text = "impossible depth of " + std::to_string(b) + " bytes per pixel";
+        return Refuse(why, sink, 2, text, text);
+    }
+    if (w == 0 || h == 0 || int64_t(w) * h * b > Vsp::kMaxTileBytes) {
+        const std::string text = "impossible tile size " + std::to_string(w) + " x " + std::to_string(h);
+        return Refuse(why, sink, 3, text, text);
+    }
     if (b == 1) {
         f.Read(d.palette, sizeof d.palette);
         f.ReadByte();  // reserved
@@ -158,50 +203,64 @@ bool ReadCurrent(File& f, VspData& d, std::string& why) {
     // The block must be able to hold the tiles: deflate's ratio bounds what
     // the rest of the file can expand to.
     const int64_t bytes = int64_t(n) * w * h * b;
-    if (!f.Good()) return Refuse(why, kEndsEarly);
-    if (bytes > Vsp::kMaxBytes) return Refuse(why, Tiles(n) + " of this size are more than a tileset may hold");
-    if (bytes > f.BytesLeft() * kMaxInflateRatio + 64) return Refuse(why, TilesPastTheEnd(n));
+    if (!f.Good()) return EndsEarly(f, why, sink);
+    if (bytes > Vsp::kMaxBytes)
+        return Refuse(why, sink, countAt, Tiles(n) + " of this size are more than a tileset may hold",
+                      CountTooLarge(n, "a tileset may hold at this tile size"));
+    if (bytes > f.BytesLeft() * kMaxInflateRatio + 64)
+        return Refuse(why, sink, countAt, TilesPastTheEnd(n), CountTooLarge(n, "the file could hold"));
     d.bpp = b;
     d.tileWidth = w;
     d.tileHeight = h;
     d.tileCount = static_cast<int32_t>(n);
-    if (!d.Allocate(bytes)) return Refuse(why, kNoMemory);
+    if (!d.Allocate(bytes)) return Refuse(why, sink, -1, kNoMemory, kNoMemory);
     // A block yielding fewer bytes than the tiles need is damage, as a file
     // that ends early is.
-    int produced = 0;
-    if (f.ReadCompressed(d.pixels.get(), static_cast<int>(bytes), &produced) && produced == bytes) return true;
+    if (ReadExactBlock(f, d.pixels.get(), static_cast<size_t>(bytes), sink, "the tiles")) return true;
+    d.pastTiles = f.Good();
     return Refuse(why, *LastFileProblem() ? std::string(LastFileProblem()) : "the compressed tiles are damaged");
+}
+
+// Strands over tiles the set does not have: the engine would show garbage.
+void ReportStrands(const VspData& d, int64_t at, Diagnostics& sink) {
+    for (int i = 0; i < Vsp::kAnimCount; ++i) {
+        const VspAnim& a = d.anims[i];
+        if (!(a.first || a.last) || (a.first < d.tileCount && a.last < d.tileCount)) continue;
+        sink.Add({at + 12 * i, Diagnostic::Warning,
+                  DiagnosticText("animation strand %d runs over tiles %u to %u, beyond the %d tiles", i, a.first,
+                                 a.last, d.tileCount),
+                  "animation strands run beyond the tiles", i});
+    }
 }
 
 }  // namespace
 
-bool Vsp::Load(const char* name, std::string* whyNot) {
+bool Vsp::Load(const char* name, std::string* whyNot, Diagnostics* sink) {
     Log("Loading VSP, %s", name ? name : "");
     std::string why;
-    const bool ok = Read(name, why);
+    const bool ok = Read(name, why, sink);
     if (whyNot) *whyNot = why;
     return ok;
 }
 
-bool Vsp::Read(const char* name, std::string& why) {
+bool Vsp::Read(const char* name, std::string& why, Diagnostics* sink) {
     File f;
     if (!f.OpenRead(name, true)) {
         Log("Error opening %s", name ? name : "");
-        why = std::string("cannot open the file: ") + f.Problem();
-        return false;
+        const std::string text = std::string("cannot open the file: ") + f.Problem();
+        return Refuse(why, sink, -1, text, text);
     }
     uint16_t version = 0;
     f.ReadValue(version);
     if (!f.Good()) {
         // Fewer than two bytes: there is no version to name.
         Log("Error reading %s", name);
-        why = kEndsEarly;
-        return false;
+        return EndsEarly(f, why, sink);
     }
     if (version < 2 || version > 6) {
         Log("Fatal error: unknown VSP version (%d)", version);
-        why = "unknown tileset version " + std::to_string(version);
-        return false;
+        const std::string text = "unknown tileset version " + std::to_string(version);
+        return Refuse(why, sink, 0, text, text);
     }
     // Fields a version does not carry keep their values.
     VspData d;
@@ -212,20 +271,33 @@ bool Vsp::Read(const char* name, std::string& why) {
     // allow may still not be had: that too is a refused file.
     try {
         switch (version) {
-        case 2: ok = ReadOld8(f, d, false, why); break;
-        case 3: ok = ReadOld8(f, d, true, why); break;
-        case 4: ok = ReadOld16(f, d, false, why); break;
-        case 5: ok = ReadOld16(f, d, true, why); break;
-        default: ok = ReadCurrent(f, d, why); break;
+        case 2: ok = ReadOld8(f, d, false, why, sink); break;
+        case 3: ok = ReadOld8(f, d, true, why, sink); break;
+        case 4: ok = ReadOld16(f, d, false, why, sink); break;
+        case 5: ok = ReadOld16(f, d, true, why, sink); break;
+        default: ok = ReadCurrent(f, d, why, sink); break;
         }
     } catch (const std::bad_alloc&) {
         SetFileProblem(kNoMemory);
         why = kNoMemory;
+        if (sink) sink->Error(-1, kNoMemory);
         ok = false;
     }
-    if (ok) {
+    // Tiles refused where the file still reads on (coded data that runs
+    // out, a damaged block) leave the strands to check, for a sink.
+    if (ok || (sink && f.Good() && d.pastTiles)) {
+        const int64_t strandsAt = f.Position();
         f.Read(d.anims, kAnimBytes);
-        ok = f.Good() || Refuse(why, "the file ends early, in the animation strands");
+        const std::string text = "the file ends early, in the animation strands";
+        if (!f.Good()) {
+            std::string strandsWhy;
+            Refuse(ok ? why : strandsWhy, sink, f.FailedAt(), text, text);
+            ok = false;
+        } else if (sink) {
+            ReportStrands(d, strandsAt, *sink);
+            if (f.BytesLeft() > 0)
+                sink->Error(f.Position(), std::to_string(f.BytesLeft()) + " bytes after the end of the data");
+        }
     }
     if (!ok) {
         Log("Error reading %s", name);

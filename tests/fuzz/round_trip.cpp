@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/engine_config.h"
+#include "app/file_check.h"
+#include "core/diagnostics.h"
 #include "core/file.h"
 #include "core/map.h"
 #include "core/rle.h"
@@ -23,6 +25,23 @@ bool WriteFileBytes(const std::string& name, const uint8_t* data, size_t size) {
     if (!f) return false;
     bool ok = fwrite(data, 1, size, f) == size;
     return fclose(f) == 0 && ok;
+}
+
+// `gridlark-cli check` reads with the loaders; it must agree with them: a
+// file it calls clean loads, and a refused file has at least one problem.
+// The load with a sink (`loadedWithSink`, `sink`) must give what the plain
+// load gave, and report an error whenever it refuses. (Its reason may name a
+// later problem: it reads on past the first.)
+template <typename Document>
+std::string Agreement(const std::string& input, bool loaded, const std::string& why) {
+    Document checked;
+    Diagnostics sink;
+    const bool loadedWithSink = checked.Load(input.c_str(), nullptr, &sink);
+    if (loadedWithSink != loaded) return "the load with a diagnostics sink gives another result";
+    if (!loaded && !sink.HasErrors()) return "a refused file reported no error to the sink: " + why;
+    const CheckResult r = CheckFile(input);
+    if (r.Clean() && !loaded) return "check calls a file clean that the loader refuses: " + why;
+    return "";
 }
 
 // Collects the first few differences as text.
@@ -115,9 +134,10 @@ std::string CheckMapWithSignature(const uint8_t* data, size_t size, const std::s
     if (!WriteFileBytes(input, bytes.data(), bytes.size())) return "cannot write the scratch file";
     Map first;
     std::string why;
-    if (!first.Load(input.c_str(), &why)) {
-        return why.empty() ? "a refused map gave no reason" : "";
-    }
+    const bool loaded = first.Load(input.c_str(), &why);
+    if (!loaded && why.empty()) return "a refused map gave no reason";
+    if (std::string agreement = Agreement<Map>(input, loaded, why); !agreement.empty()) return agreement;
+    if (!loaded) return "";
     std::string shape = MapShape(first);
     if (!shape.empty()) return shape;
     if (!first.Save(copy.c_str())) return "a loaded map could not be saved";
@@ -153,7 +173,10 @@ std::string CheckVsp(const uint8_t* data, size_t size, const std::string& scratc
     const std::string input = scratch + "/input.vsp", copy = scratch + "/copy.vsp";
     if (!WriteFileBytes(input, data, size)) return "cannot write the scratch file";
     Vsp first;
-    if (!first.Load(input.c_str())) return "";
+    std::string why;
+    const bool loaded = first.Load(input.c_str(), &why);
+    if (std::string agreement = Agreement<Vsp>(input, loaded, why); !agreement.empty()) return agreement;
+    if (!loaded) return "";
     if (first.bpp != 1 && first.bpp != 4) return "loaded a tileset of depth " + std::to_string(first.bpp);
     if (!first.Save(copy.c_str())) return "a loaded tileset could not be saved";
     Vsp second;
@@ -210,7 +233,11 @@ std::string CheckChr(const uint8_t* data, size_t size, const std::string& scratc
     const std::string input = scratch + "/input.chr", copy = scratch + "/copy.chr";
     if (!WriteFileBytes(input, data, size)) return "cannot write the scratch file";
     Chr first;
-    if (!first.Load(input.c_str())) return "";
+    std::string why;
+    const bool loaded = first.Load(input.c_str(), &why);
+    if (!loaded && why.empty()) return "a refused sprite set gave no reason";
+    if (std::string agreement = Agreement<Chr>(input, loaded, why); !agreement.empty()) return agreement;
+    if (!loaded) return "";
     for (const Image& frame : first.frames)
         if (frame.bpp != static_cast<uint32_t>(first.bpp)) return "a loaded frame has another depth than the set";
     if (!first.Save(copy.c_str())) return "a loaded sprite set could not be saved";
@@ -266,7 +293,14 @@ std::string CheckRle(const uint8_t* data, size_t size, const std::string&) {
     if (mode == 0) {
         // Exact sizes: any write past `count` is caught by the sanitizer.
         std::vector<uint8_t> out(static_cast<size_t>(count), 0xA5);
-        if (!RleDecode8(out.data(), count, source, sourceBytes)) return "";
+        const bool decoded = RleDecode8(out.data(), count, source, sourceBytes);
+        std::vector<uint8_t> told(static_cast<size_t>(count), 0xA5);
+        Diagnostics sink;
+        const RleSite site = {&sink, 3, "the data"};
+        if (RleDecode8(told.data(), count, source, sourceBytes, &site) != decoded || told != out)
+            return "the byte decoder gives another result with a site";
+        if (decoded == sink.HasErrors()) return "the byte decoder's report does not match its result";
+        if (!decoded) return "";
         std::vector<uint8_t> coded(RleEncode8MaxBytes(out.size()));
         int bytes = 0;
         uint8_t* end = RleEncode8(coded.data(), count, bytes, out.data());
@@ -284,6 +318,14 @@ std::string CheckRle(const uint8_t* data, size_t size, const std::string&) {
     std::vector<uint32_t> wide(static_cast<size_t>(count), 0xA5A5);
     bool wideOk = RleDecode16To32(wide.data(), count, words.data(), words.size());
     if (ok != wideOk) return "the 16- and 32-bit word decoders disagree on success";
+    {
+        std::vector<uint16_t> told(static_cast<size_t>(count), 0xA5A5);
+        Diagnostics sink;
+        const RleSite site = {&sink, 3, "the data"};
+        if (RleDecode16(told.data(), count, words.data(), words.size(), &site) != ok || told != out)
+            return "the word decoder gives another result with a site";
+        if (ok == sink.HasErrors()) return "the word decoder's report does not match its result";
+    }
     if (!ok) return "";
     for (size_t i = 0; i < out.size(); ++i)
         if (wide[i] != out[i]) return "the 32-bit word decoder gives other values";

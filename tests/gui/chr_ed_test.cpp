@@ -258,8 +258,8 @@ TEST_F(ChrEdTest, RefusedOpenAndFailedSaveSayWhyAndKeepTheWork) {
     EXPECT_EQ(Captions(), (std::vector<std::string>{"TileEd v1.0.3", "CHRed", "Load CHR", "CHRed", "CHRed", "CHRed",
                                                     "CHRed"}));
     EXPECT_EQ(Texts()[1], "Save changes to the sprite set?");
-    EXPECT_EQ(Texts()[3], "Could not open the sprite set " + bad +
-                              ": it is missing, unreadable, damaged or not a sprite set.");
+    // The loader's reason follows the name.
+    EXPECT_EQ(Texts()[3], "Could not open the sprite set " + bad + ": unknown sprite set version 7.");
     EXPECT_EQ(Texts()[4], "Could not save the sprite set " + nowhere + ".");
     EXPECT_EQ(Texts()[5], "Save changes to the sprite set?");
     // The painted pixel and its unsaved state survived both failures.

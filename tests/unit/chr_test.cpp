@@ -385,6 +385,38 @@ TEST_F(ChrTest, RefusedFilesLeaveTheSetAlone) {
     EXPECT_TRUE(Snapshot(c) == before);
 }
 
+// A refused file says why, in words the sprite editor shows.
+TEST_F(ChrTest, RefusedFilesSayWhy) {
+    const int32_t idle[4] = {1, 2, 3, 4};
+    ByteWriter depth3;
+    depth3.U8(5).I32(3).Zeros(64).I32(0).I32(0);
+    ByteWriter shortBlock;
+    shortBlock.U8(5).I32(4).Zeros(64).I32(0).I32(1).I32(2).I32(2).I32(0).I32(0).I32(1).I32(1).Block(Bytes(15, 0));
+    const struct {
+        Bytes file;
+        std::string why;
+    } cases[] = {
+        {{}, "the file ends early"},
+        {{3, 0, 0}, "unknown sprite set version 3"},
+        {V2(2, 2, {0xFF, 0x04, 0x01}, 1, idle, {"a", "b", std::string(100, 'x'), "d"}),
+         "movement script 3 has the impossible length 100 (0 to 99)"},
+        {V2(2, 2, {0xFF, 0x03, 0x01}, 1, idle, {"a", "b", "c", "d"}), "the run-length coded frames are damaged"},
+        {V2(1, 1, {0xFF, 0xFF, 7, 0xFF, 0xFF, 7, 0xFF, 0xFF, 7}, 2000, idle, {"a", "b", "c", "d"}),
+         "the frame count 2000 is larger than the file"},
+        {depth3.bytes, "impossible depth 3 (1 or 4)"},
+        {shortBlock.bytes, "the block of frame 0 is damaged or holds too few bytes"},
+    };
+    for (const auto& k : cases) {
+        std::string why;
+        Chr c;
+        EXPECT_FALSE(c.Load(Put("bad.chr", k.file).c_str(), &why));
+        EXPECT_EQ(why, k.why);
+    }
+    std::string why;
+    EXPECT_FALSE(Chr().Load(dir.File("missing.chr").c_str(), &why));
+    EXPECT_EQ(why.rfind("cannot open the file: ", 0), 0u) << why;
+}
+
 // Save writes frames of width or height 0 as they are; every version loads
 // such frames as frames without pixels.
 TEST_F(ChrTest, FramesWithoutPixelsLoad) {

@@ -11,17 +11,22 @@ namespace {
 
 class CliCheckTest : public CliFixture {
 protected:
-    void SetUp() override {
-        CliFixture::SetUp();
-        if (IsSkipped()) return;
+    // A map of 4 x 3 naming tiles.vsp, with `zones` records named "spare".
+    static Map WithZones(int zones) {
         Map m;
         m.New();
         m.Resize(4, 3);
         m.SetVspName("tiles.vsp");
         Zone z;
         z.name = "spare";
-        m.SetZoneInfo(z, 0);
-        m.SetZoneInfo(z, 1);  // never used in the grid: a warning
+        for (int i = 0; i < zones; ++i) m.SetZoneInfo(z, i);
+        return m;
+    }
+
+    void SetUp() override {
+        CliFixture::SetUp();
+        if (IsSkipped()) return;
+        Map m = WithZones(2);  // record 1 is never used in the grid: a warning
         ASSERT_TRUE(m.Save(dir.File("good.map").c_str()));
         m.SetTile(1, 2, 0, 500);  // beyond the 100 tiles
         ASSERT_TRUE(m.Save(dir.File("bad.map").c_str()));
@@ -51,6 +56,27 @@ TEST_F(CliCheckTest, ExitCodesAndTextList) {
 
     EXPECT_EQ(Cli("check").code, 2);
     EXPECT_EQ(Cli("check --frobnicate " + Quoted("good.map")).code, 2);
+}
+
+// A map with 1,200 zone records and none used: one line sums them up in the
+// text, while the JSON list keeps each one.
+TEST_F(CliCheckTest, RepeatedWarningsOfOneKindShareALine) {
+    Map m = WithZones(1200);
+    ASSERT_EQ(m.ZoneCount(), 1200);
+    ASSERT_TRUE(m.Save(dir.File("spare.map").c_str()));
+
+    CliRun text = Cli("check " + Quoted("spare.map"));
+    EXPECT_EQ(text.code, 0) << text.out << text.err;
+    EXPECT_NE(text.out.find("spare.map: clean, 1199 warnings (map)\n"
+                            "  warning: 1,199 zone records are not used in the zone grid: 1, 2, 3, \u2026\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("zone record 4 "), std::string::npos) << text.out;
+
+    CliRun json = Cli("check --json " + Quoted("spare.map"));
+    nlohmann::json j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j[0]["warnings"].size(), 1199u);
+    EXPECT_EQ(j[0]["warnings"][1198]["message"], "zone record 1199 (\"spare\") is not used in the zone grid");
 }
 
 TEST_F(CliCheckTest, JsonListsEachFileWithProblemsAndWarningsApart) {

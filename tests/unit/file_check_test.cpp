@@ -27,6 +27,7 @@ struct MapFile {
     std::vector<std::pair<int32_t, int32_t>> entities = {{16, 16}, {48, 32}};
     // Replace a block's bytes (raw, before compression) or its whole coded form.
     std::function<void(ByteWriter&)> obstructionBlock;
+    std::function<void(ByteWriter&)> zoneBlock;
     int32_t zoneCountOverride = -1;
 
     size_t sizeAt = 0, layerCountAt = 0, tileBlockAt = 0, obstructionAt = 0, zoneGridAt = 0, zoneCountAt = 0,
@@ -47,7 +48,8 @@ struct MapFile {
         if (obstructionBlock) obstructionBlock(b);
         else b.Block(obstruction);
         zoneGridAt = b.bytes.size();
-        b.Block(zones.data(), zones.size() * 4);
+        if (zoneBlock) zoneBlock(b);
+        else b.Block(zones.data(), zones.size() * 4);
         zoneCountAt = b.bytes.size();
         b.I32(zoneCountOverride >= 0 ? zoneCountOverride : zoneRecords);
         for (int z = 0; z < zoneRecords; ++z) b.Str("zone" + std::to_string(z)).Str("").Str("").Str("").I32(0).I32(0).U8(0);
@@ -100,7 +102,7 @@ struct MapCase {
     const char* name;
     std::function<Bytes(MapFile&)> make;             // builds the damaged file
     std::function<size_t(const MapFile&)> offset;    // where the problem lies
-    const char* words;                               // part of the message
+    std::string words;                               // part of the message
 };
 
 // One file per kind of problem; each must give exactly that one problem.
@@ -151,6 +153,17 @@ TEST_F(FileCheckTest, EachDamageOfAMapIsNamedAtItsOffset) {
         {"entity at a negative position",
          [](MapFile& m) { m.entities[1] = {0, -1}; return m.Build(); },
          [](const MapFile& m) { return m.secondEntityAt; }, "outside the map"},
+        // Counts the file can hold but the editor refuses to load.
+        {"more zone records than a map may hold",
+         [](MapFile& m) { m.zoneRecords = 20000; return m.Build(); },
+         [](const MapFile& m) { return m.zoneCountAt; }, "zone count 20000 is too large"},
+        {"more entities than a map may hold",
+         [](MapFile& m) {
+             m.entities.assign(static_cast<size_t>(Map::kMaxEntities) + 1, {16, 16});
+             return m.Build();
+         },
+         [](const MapFile& m) { return m.entityCountAt; },
+         "entity count " + std::to_string(Map::kMaxEntities + 1) + " is too large"},
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +208,36 @@ TEST_F(FileCheckTest, SeveralProblemsOfOneFileAreAllListedInFileOrder) {
     EXPECT_EQ(r.problems[1].offset, static_cast<int64_t>(m.zoneGridAt));
     EXPECT_EQ(r.problems[2].offset, static_cast<int64_t>(m.entityCountAt + 4));
     EXPECT_EQ(r.problems[3].offset, static_cast<int64_t>(m.end));
+}
+
+// The loaders read on past a damaged block or grid, whose length says where
+// the next part starts: each damaged part is named.
+TEST_F(FileCheckTest, PartsAfterADamagedOneAreCheckedToo) {
+    MapFile m;
+    m.obstructionBlock = [](ByteWriter& b) { b.Block(Bytes(11, 0)); };
+    m.zoneBlock = [](ByteWriter& b) { b.U32(3).U8(1).U8(2).U8(3); };
+    m.zoneCountOverride = 5000;
+    CheckResult r = Check("twice.map", m.Build());
+    ASSERT_EQ(r.problems.size(), 3u) << Describe(r);
+    EXPECT_EQ(r.problems[0].offset, static_cast<int64_t>(m.obstructionAt));
+    EXPECT_EQ(r.problems[1].offset, static_cast<int64_t>(m.zoneGridAt));
+    EXPECT_NE(r.problems[1].message.find("does not inflate"), std::string::npos) << Describe(r);
+    EXPECT_EQ(r.problems[2].offset, static_cast<int64_t>(m.zoneCountAt));
+
+    // A sprite set whose two frames both have a block one byte short.
+    ByteWriter chr;
+    chr.U8(5).I32(4).Zeros(64).I32(0).I32(2);
+    size_t frameAt[2];
+    for (size_t& at : frameAt) {
+        chr.I32(2).I32(2).I32(0).I32(0).I32(2).I32(2);
+        at = chr.bytes.size();
+        chr.Block(Bytes(15, 0));
+    }
+    r = Check("frames.chr", chr.bytes);
+    ASSERT_EQ(r.problems.size(), 2u) << Describe(r);
+    EXPECT_EQ(r.problems[0].offset, static_cast<int64_t>(frameAt[0]));
+    EXPECT_EQ(r.problems[1].offset, static_cast<int64_t>(frameAt[1]));
+    EXPECT_NE(r.problems[1].message.find("frame 1 holds 15 bytes instead of 16"), std::string::npos) << Describe(r);
 }
 
 // Legacy maps: the run-length grids.

@@ -140,8 +140,7 @@ TEST(SpriteEditorTest, OpenReplacesTheSetOrRefusesAndKeepsTheEdits) {
     f.Paint(0xFF0000FFu);
     std::string error;
     EXPECT_FALSE(f.sprite.Open(f.ed, bad.c_str(), error));
-    EXPECT_EQ(error, "Could not open the sprite set " + bad +
-                         ": it is missing, unreadable, damaged or not a sprite set.");
+    EXPECT_EQ(error, "Could not open the sprite set " + bad + ": unknown sprite set version 9.");
     EXPECT_EQ(f.chr.FrameCount(), 3);
     EXPECT_EQ(f.sprite.frameIndex, 1);
     EXPECT_TRUE(f.ed.modified);

@@ -21,10 +21,45 @@ nlohmann::ordered_json JsonFindings(const std::vector<CheckFinding>& findings) {
     return list;
 }
 
+// 1234567 as "1,234,567".
+std::string WithThousands(int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return (n < 0 ? "-" : "") + out;
+}
+
+void PrintLine(const char* label, int64_t offset, const std::string& text) {
+    if (offset >= 0) printf("  %s at byte %lld: %s\n", label, static_cast<long long>(offset), text.c_str());
+    else printf("  %s: %s\n", label, text.c_str());
+}
+
+// Findings of one kind make one line, where the first of them stands: their
+// count and the first few numbers ("1,199 zone records are not used in the
+// zone grid: 1, 2, 3, …"), so that a map with thousands of them stays
+// readable. --json keeps every one.
 void PrintFindings(const char* label, const std::vector<CheckFinding>& findings) {
-    for (const CheckFinding& f : findings) {
-        if (f.offset >= 0) printf("  %s at byte %lld: %s\n", label, static_cast<long long>(f.offset), f.message.c_str());
-        else printf("  %s: %s\n", label, f.message.c_str());
+    constexpr size_t kNumbersShown = 3;
+    std::vector<bool> done(findings.size(), false);
+    for (size_t i = 0; i < findings.size(); ++i) {
+        if (done[i]) continue;
+        const CheckFinding& f = findings[i];
+        std::vector<size_t> same;
+        if (!f.group.empty())
+            for (size_t k = i; k < findings.size(); ++k)
+                if (findings[k].group == f.group) same.push_back(k);
+        if (same.size() < 2) {
+            PrintLine(label, f.offset, f.message);
+            continue;
+        }
+        std::string text = WithThousands(static_cast<int64_t>(same.size())) + " " + f.group + ":";
+        for (size_t n = 0; n < same.size() && n < kNumbersShown; ++n)
+            text += (n ? ", " : " ") + std::to_string(findings[same[n]].number);
+        if (same.size() > kNumbersShown) text += ", \u2026";
+        for (size_t k : same) done[k] = true;
+        PrintLine(label, f.offset, text);
     }
 }
 
