@@ -1,6 +1,8 @@
 #include "mapview/map_tools.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,20 +29,51 @@ struct SameObstruction {
     bool operator()(uint8_t cell) const { return (cell != 0) == obstructed; }
 };
 
+// SkipValue for 32-bit cells: four vector compares per 16 cells, written
+// out because the compiler does not vectorise the search loop by itself.
+template <bool want>
+int SkipValue(const uint32_t* row, int from, int to, uint32_t value) {
+#if defined(__GNUC__)
+    typedef uint32_t Lanes __attribute__((vector_size(16)));
+    const Lanes v = {value, value, value, value};
+    while (to - from >= 16) {
+        Lanes a, b, c, d;
+        std::memcpy(&a, row + from, 16);
+        std::memcpy(&b, row + from + 4, 16);
+        std::memcpy(&c, row + from + 8, 16);
+        std::memcpy(&d, row + from + 12, 16);
+        // The lanes that end the skip.
+        auto stop = want ? ((a != v) | (b != v) | (c != v) | (d != v)) : ((a == v) | (b == v) | (c == v) | (d == v));
+        uint64_t halves[2];
+        std::memcpy(halves, &stop, 16);
+        if (halves[0] | halves[1]) break;
+        from += 16;
+    }
+#endif
+    while (from < to && (row[from] == value) == want) ++from;
+    return from;
+}
+
 // The first index in [from, to) whose cell does not match (`want` true) or
-// does match (`want` false), else `to`. Eight cells are tested at a time
-// without a branch per cell, which the compiler turns into vector compares:
-// the regions a designer fills have long rows.
+// does match (`want` false), else `to`. A cache line of cells is tested at
+// a time without a branch per cell, which the compiler turns into vector
+// compares: the regions a designer fills have long rows, and Replace Tiles
+// reads every cell of the map.
 template <bool want, typename T, typename Match>
 int Skip(const T* row, int from, int to, const Match& match) {
-    while (to - from >= 8) {
-        bool all = true;
-        for (int k = 0; k < 8; ++k) all &= match(row[from + k]) == want;
-        if (!all) break;
-        from += 8;
+    if constexpr (std::is_same_v<Match, SameValue>) {
+        return SkipValue<want>(row, from, to, match.value);
+    } else {
+        constexpr int kBlock = 64 / static_cast<int>(sizeof(T));
+        while (to - from >= kBlock) {
+            unsigned stop = 0;
+            for (int k = 0; k < kBlock; ++k) stop |= static_cast<unsigned>(match(row[from + k]) != want);
+            if (stop) break;
+            from += kBlock;
+        }
+        while (from < to && match(row[from]) == want) ++from;
+        return from;
     }
-    while (from < to && match(row[from]) == want) ++from;
-    return from;
 }
 
 // Collects the runs of a change, joining a run to the one before when it
@@ -92,11 +125,13 @@ void Grow(ToolChange& c, int x0, int y0, int x1, int y1) {
 // the stack holds row segments found next to a filled one.
 template <typename T, typename Match>
 ToolChange Flood(T* cells, int width, int height, int x, int y, T value, const Match& match, RunList& list) {
+    // Cells [a, b] of row y matched when found next to the span [pl, pr]
+    // filled in row py.
     struct Segment {
-        int y, a, b;  // cells [a, b] of row y matched when found
+        int y, a, b, py, pl, pr;
     };
     ToolChange change;
-    std::vector<Segment> stack{{y, x, x}};
+    std::vector<Segment> stack{{y, x, x, -1, 0, -1}};
     while (!stack.empty()) {
         const Segment s = stack.back();
         stack.pop_back();
@@ -110,15 +145,26 @@ ToolChange Flood(T* cells, int width, int height, int x, int y, T value, const M
         RecordSpan<T, Match>(list, row, static_cast<uint32_t>(s.y) * static_cast<uint32_t>(width), l, r);
         std::fill(row + l, row + r + 1, value);
         Grow(change, l, s.y, r + 1, s.y + 1);
+        // The neighbour rows: new segments under or over the span. In the
+        // row the segment was found from, the span filled there is known
+        // filled and is not read again.
+        auto scan = [&](int ny, int from, int to) {
+            const T* next = cells + static_cast<size_t>(ny) * static_cast<size_t>(width);
+            for (int i = from; i <= to;) {
+                i = Skip<false>(next, i, to + 1, match);
+                if (i > to) break;
+                const int j = Skip<true>(next, i, to + 1, match);
+                stack.push_back({ny, i, j - 1, s.y, l, r});
+                i = j;
+            }
+        };
         for (int ny : {s.y - 1, s.y + 1}) {
             if (ny < 0 || ny >= height) continue;
-            const T* next = cells + static_cast<size_t>(ny) * static_cast<size_t>(width);
-            for (int i = l; i <= r;) {
-                i = Skip<false>(next, i, r + 1, match);
-                if (i > r) break;
-                const int j = Skip<true>(next, i, r + 1, match);
-                stack.push_back({ny, i, j - 1});
-                i = j;
+            if (ny != s.py) {
+                scan(ny, l, r);
+            } else {
+                scan(ny, l, std::min(r, s.pl - 1));
+                scan(ny, std::max(l, s.pr + 1), r);
             }
         }
     }
