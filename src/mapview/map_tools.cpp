@@ -78,9 +78,24 @@ int Skip(const T* row, int from, int to, const Match& match) {
 
 // Collects the runs of a change, joining a run to the one before when it
 // continues it (the rows of a region spanning the grid's width become one).
+// The runs gather in a buffer kept between changes, then go to the history
+// in a vector of their exact size: growing each record anew, and shrinking
+// it afterwards, costs more fresh memory (page faults) than the scan itself.
 struct RunList {
-    std::vector<CellRun> runs;
+    std::vector<CellRun>& runs = Scratch();
     int64_t cells = 0;
+    RunList() { runs.clear(); }
+    ~RunList() {
+        // A huge one-off change does not keep its buffer for good.
+        constexpr size_t kKept = (size_t{16} << 20) / sizeof(CellRun);
+        if (runs.capacity() > kKept) std::vector<CellRun>().swap(runs);
+    }
+    RunList(const RunList&) = delete;
+    RunList& operator=(const RunList&) = delete;
+    static std::vector<CellRun>& Scratch() {
+        static thread_local std::vector<CellRun> buffer;
+        return buffer;
+    }
     void Add(uint32_t start, uint32_t length, uint32_t before) {
         cells += length;
         if (!runs.empty()) {
@@ -197,7 +212,7 @@ ToolChange SetBox(T* cells, int width, int x0, int y0, int x1, int y1, T value, 
 }
 
 void Record(EditHistory* history, int grid, uint32_t after, RunList& list) {
-    if (history && !list.runs.empty()) history->RecordRuns(grid, after, std::move(list.runs));
+    if (history && !list.runs.empty()) history->RecordRuns(grid, after, {list.runs.begin(), list.runs.end()});
 }
 
 // The value a cell of `grid` stores for `value`: the obstruction grid keeps
