@@ -330,6 +330,22 @@ TEST_F(MapToolsTest, ShiftAndCtrlKeepTheirMeaningInEveryTool) {
     }
 }
 
+// A fill inside a step that also holds single cells, some changed before
+// and some after it, on the same grid: one undo gives the exact map back.
+TEST_F(MapToolsTest, FillJoinsAStepWithCellChangesAroundIt) {
+    Draw(map, 0, {"000000", "011110", "010010", "011110", "000000"});
+    const Map before = map;
+    history.BeginStep();
+    history.SetTile(map, 2, 2, 0, 4);  // inside the ring, outside the fill
+    history.SetTile(map, 0, 0, 0, 5);  // a corner of the region, changed first
+    FillRegion(map, 0, 1, 0, 8, &history);
+    history.SetTile(map, 5, 4, 0, 6);  // a filled cell changed again
+    history.SetTile(map, 0, 0, 0, 9);
+    history.EndStep();
+    EXPECT_EQ(Picture(map, 0), (std::vector<std::string>{"988888", "811118", "814018", "811118", "888886"}));
+    ExpectOneStepFrom(before);
+}
+
 class ReplaceTest : public testing::Test {
 protected:
     void SetUp() override {
