@@ -20,4 +20,5 @@ list(APPEND GLK_BENCH_SOURCES
   tests/bench/render_bench.cpp
   tests/bench/obstruction_bench.cpp
   tests/bench/tileset_bench.cpp
+  tests/bench/tools_bench.cpp
 )

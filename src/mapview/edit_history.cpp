@@ -22,6 +22,14 @@ struct Cells {
     std::vector<Cell> cells;
 };
 
+// A bulk change: each run's cells hold `after` while applied and the run's
+// earlier value while undone.
+struct Runs {
+    int32_t grid;
+    uint32_t after;
+    std::vector<EditHistory::CellRun> runs;
+};
+
 struct ZoneRecord {
     int index;
     Zone other;
@@ -120,7 +128,7 @@ struct TilesetSwap {
     FixedString file;
 };
 
-using Action = std::variant<Cells, ZoneRecord, ZoneAppend, EntityRecord, EntityPresence, LayerRecord, Names, Shape,
+using Action = std::variant<Cells, Runs, ZoneRecord, ZoneAppend, EntityRecord, EntityPresence, LayerRecord, Names, Shape,
                             LayerAppend, ZoneList, EntityList, TilePixels, TilePresence, Strands, TilesetSwap>;
 
 // What undo and redo change besides the map.
@@ -185,6 +193,22 @@ void SwapCell(Map& map, Cell& c) {
     }
 }
 
+template <typename T>
+void FillRuns(std::vector<T>& grid, const Runs& r, bool forward) {
+    for (const EditHistory::CellRun& run : r.runs) {
+        if (run.start > grid.size() || run.length > grid.size() - run.start) continue;
+        const T value = static_cast<T>(forward ? r.after : run.before);
+        std::fill_n(grid.begin() + run.start, run.length, value);
+    }
+}
+
+void RunRuns(Map& map, const Runs& r, bool forward) {
+    if (r.grid == EDIT_OBSTRUCTIONS) FillRuns(map.obstruction, r, forward);
+    else if (r.grid == EDIT_ZONES) FillRuns(map.zoneMap, r, forward);
+    else if (r.grid >= 0 && static_cast<size_t>(r.grid) < map.layers.size())
+        FillRuns(map.layers[static_cast<size_t>(r.grid)], r, forward);
+}
+
 void SwapShape(Map& map, Shape& s) {
     std::swap(map.layerInfo, s.layerInfo);
     std::swap(map.layers, s.layers);
@@ -204,6 +228,9 @@ void Run(Action& action, Map& map, Targets& t, bool forward) {
         } else {
             for (auto it = a->cells.rbegin(); it != a->cells.rend(); ++it) SwapCell(map, *it);
         }
+    } else if (auto* a = std::get_if<Runs>(&action)) {
+        // Runs never overlap within one record, so their order is free.
+        RunRuns(map, *a, forward);
     } else if (auto* a = std::get_if<ZoneRecord>(&action)) {
         if (a->index >= 0 && a->index < map.ZoneCount()) std::swap(map.zones[static_cast<size_t>(a->index)], a->other);
     } else if (auto* a = std::get_if<ZoneAppend>(&action)) {
@@ -500,6 +527,15 @@ void EditHistory::SetNames(Map& map, const char* vsp, const char* music, const c
     Names changed = ChangedNames(before, map);
     if (!changed.which) return;
     Open().Add(std::move(changed), sizeof(Names));
+    CloseImplicit();
+}
+
+void EditHistory::RecordRuns(int grid, uint32_t after, std::vector<CellRun> runs) {
+    if (runs.empty()) return;
+    // Kept for as long as the step: no room to spare beyond the runs.
+    runs.shrink_to_fit();
+    const size_t bytes = sizeof(Runs) + runs.capacity() * sizeof(CellRun);
+    Open().Add(Runs{grid, after, std::move(runs)}, bytes);
     CloseImplicit();
 }
 

@@ -73,6 +73,18 @@ public:
     void DeleteEntity(Map& map, int index);
     void SetLayerInfo(Map& map, const LayerInfo& info, int layer);
     void SetNames(Map& map, const char* vsp, const char* music, const char* render);
+    // Cells [start, start + length) of one grid that all held `before`.
+    struct CellRun {
+        uint32_t start;
+        uint32_t length;
+        uint32_t before;
+    };
+    // Records a bulk change already made to `grid` (a tile layer,
+    // EDIT_OBSTRUCTIONS or EDIT_ZONES): every cell of `runs` now holds
+    // `after`. A fill, rectangle or replace changes regions of equal cells,
+    // so a run per row segment keeps 12 bytes for a whole segment where a
+    // cell record keeps 12 bytes for each cell.
+    void RecordRuns(int grid, uint32_t after, std::vector<CellRun> runs);
     // File > Load VSP has put another tileset in place: `before` is the one
     // it replaced, `beforeName` the map's tileset name, `beforeLoaded` and
     // `beforeFile` the attached flag and file from before. Undo brings all

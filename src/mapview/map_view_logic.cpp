@@ -90,7 +90,10 @@ bool MapViewLogic::SetActiveLayer(int i) {
         return false;
     }
     // A rectangle being dragged belongs to the mode it was started in.
-    if (i != activeLayer) state.selection = SELECTION_NONE;
+    if (i != activeLayer) {
+        state.selection = SELECTION_NONE;
+        CancelRectangle();
+    }
     activeLayer = i;
     owner.UpdateToolbar();
     PaintAll();
@@ -173,9 +176,11 @@ void MapViewLogic::OnButton(unsigned button, bool down) {
     if (button == POINTER_LEFT) {
         leftDown = down;
         if (down) leftTrail.valid = false;
+        if (down) leftPress = Press{true, false, false};
     } else if (button == POINTER_RIGHT) {
         rightDown = down;
         if (down) rightTrail.valid = false;
+        if (down) rightPress = Press{true, false, false};
     } else if (button == POINTER_MIDDLE) {
         middleDown = down;
     }
@@ -191,12 +196,23 @@ void MapViewLogic::OnPointer(int x, int y, unsigned buttons) {
     else LeftReleased();
     if (rightDown) RightHeld(x, y, buttons);
     else RightReleased();
+    if (rectangle.button != 0 && !(rectangle.button == POINTER_LEFT ? leftDown : rightDown)) {
+        if (rectangle.active) FinishRectangle(x, y);
+        rectangle = DraggedRectangle{};
+    }
     if (strokeOpen && !leftDown && !rightDown) EndStroke();
     if (!leftDown && !rightDown) strokeHalted = false;
     PaintRefresh();
 }
 
 void MapViewLogic::LeftHeld(int x, int y, unsigned buttons) {
+    if (UsesTool(leftPress, buttons)) {
+        const uint32_t value = activeLayer == EDIT_OBSTRUCTIONS ? 1u
+                               : activeLayer == EDIT_ZONES      ? static_cast<uint32_t>(currentZone)
+                                                                : static_cast<uint32_t>(leftTile);
+        ToolHeld(leftPress, POINTER_LEFT, x, y, value);
+        return;
+    }
     if (activeLayer == EDIT_ENTITIES) {
         leftTrail.valid = false;
         EntityTool(x, y);
@@ -228,6 +244,14 @@ void MapViewLogic::LeftReleased() {
 }
 
 void MapViewLogic::RightHeld(int x, int y, unsigned buttons) {
+    // The right brush pastes on a tile layer; a region or rectangle of the
+    // clipboard's pattern is not what a designer clearing an area wants, so
+    // Fill and Rectangle set tile 0 there, as they set obstruction 0 and
+    // zone 0 elsewhere.
+    if (UsesTool(rightPress, buttons)) {
+        ToolHeld(rightPress, POINTER_RIGHT, x, y, 0);
+        return;
+    }
     if (activeLayer == EDIT_ENTITIES) return;
     const bool tiles = activeLayer >= 0;
     int tx = x, ty = y;
@@ -276,6 +300,99 @@ void MapViewLogic::EntityTool(int x, int y) {
     owner.EditEntity(e);
     // The dialog may have moved, changed or deleted any entity.
     PaintAll();
+}
+
+bool MapViewLogic::UsesTool(Press& press, unsigned buttons) {
+    if (press.fresh) {
+        press.fresh = false;
+        press.useTool = tool != MapTool::Brush && activeLayer != EDIT_ENTITIES &&
+                        (activeLayer < 0 || state.selection == SELECTION_NONE) &&
+                        !(buttons & (POINTER_SHIFT | POINTER_CONTROL));
+    }
+    return press.useTool;
+}
+
+void MapViewLogic::ToolHeld(Press& press, unsigned button, int x, int y, uint32_t value) {
+    const int mode = activeLayer;
+    int tx = x, ty = y;
+    ScreenToTile(tx, ty, mode >= 0 ? mode : -1);
+    if (tool == MapTool::Fill) {
+        // A fill is a click: the rest of the drag does nothing.
+        if (press.done || strokeHalted) return;
+        press.done = true;
+        // One record, so one undo step of its own (or part of a stroke the
+        // other button holds open).
+        const ToolChange change = FillRegion(map, mode, tx, ty, value, history);
+        if (change.cells == 0) return;
+        RefreshChange(mode, change);
+        owner.MapEdited();
+        return;
+    }
+    if (!rectangle.active) {
+        // The first event of the press starts the rectangle; a press of the
+        // other button meanwhile, or the rest of a drag after Esc, does
+        // nothing.
+        if (press.done || strokeHalted || rectangle.button != 0) return;
+        press.done = true;
+        rectangle = DraggedRectangle{true, button, mode, tx, ty, tx, ty};
+        RefreshRectangle();
+        return;
+    }
+    if (rectangle.button != button || (rectangle.bx == tx && rectangle.by == ty)) return;
+    RefreshRectangle();
+    rectangle.bx = tx;
+    rectangle.by = ty;
+    RefreshRectangle();
+}
+
+void MapViewLogic::FinishRectangle(int x, int y) {
+    int tx = x, ty = y;
+    ScreenToTile(tx, ty, rectangle.mode >= 0 ? rectangle.mode : -1);
+    RefreshRectangle();
+    const DraggedRectangle r = rectangle;
+    rectangle.active = false;
+    // As the brushes set a cell; the right button sets tile 0 (see RightHeld).
+    const bool left = r.button == POINTER_LEFT;
+    const uint32_t value = !left                          ? 0u
+                           : r.mode == EDIT_OBSTRUCTIONS ? 1u
+                           : r.mode == EDIT_ZONES        ? static_cast<uint32_t>(currentZone)
+                                                         : static_cast<uint32_t>(leftTile);
+    const ToolChange change = FillRectangle(map, r.mode, r.ax, r.ay, tx, ty, value, history);
+    if (change.cells == 0) return;
+    RefreshChange(r.mode, change);
+    owner.MapEdited();
+}
+
+void MapViewLogic::CancelRectangle() {
+    if (!rectangle.active) return;
+    RefreshRectangle();
+    // The button stays taken until released: the drag goes on doing nothing.
+    rectangle.active = false;
+    PaintRefresh();
+}
+
+bool MapViewLogic::RectangleCells(int& layer, int& x0, int& y0, int& x1, int& y1) const {
+    if (!rectangle.active) return false;
+    layer = rectangle.mode;
+    x0 = std::max(std::min(rectangle.ax, rectangle.bx), 0);
+    y0 = std::max(std::min(rectangle.ay, rectangle.by), 0);
+    x1 = static_cast<int>(std::min<int64_t>(int64_t{std::max(rectangle.ax, rectangle.bx)} + 1, map.width));
+    y1 = static_cast<int>(std::min<int64_t>(int64_t{std::max(rectangle.ay, rectangle.by)} + 1, map.height));
+    return x0 < x1 && y0 < y1;
+}
+
+void MapViewLogic::RefreshRectangle() {
+    int layer = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!RectangleCells(layer, x0, y0, x1, y1)) return;
+    // The outline runs along the edge cells.
+    RefreshCells(layer, x0, y0, x1, y0 + 1);
+    RefreshCells(layer, x0, y1 - 1, x1, y1);
+    RefreshCells(layer, x0, y0, x0 + 1, y1);
+    RefreshCells(layer, x1 - 1, y0, x1, y1);
+}
+
+void MapViewLogic::RefreshChange(int mode, const ToolChange& change) {
+    if (change.cells > 0) RefreshCells(mode, change.x0, change.y0, change.x1, change.y1);
 }
 
 void MapViewLogic::Stroke(Trail& trail, int tx, int ty, int mode, uint32_t value, bool paste) {
@@ -347,6 +464,8 @@ void MapViewLogic::BeginStroke() {
 
 void MapViewLogic::HaltStroke() {
     if (strokeOpen) EndStroke();
+    // The map the rectangle was started on is gone.
+    CancelRectangle();
     strokeHalted = leftDown || rightDown;
     leftTrail.valid = rightTrail.valid = false;
 }

@@ -11,6 +11,7 @@
 #include "image/block_painter.h"
 #include "mapview/edit_history.h"
 #include "mapview/map_renderer.h"
+#include "mapview/map_tools.h"
 #include "mapview/tile_clipboard.h"
 
 class Map;
@@ -48,6 +49,11 @@ public:
 protected:
     ~MapViewOwner() = default;
 };
+
+// What a press of the left or right button does on a tile layer or the
+// obstruction or zone grid: paint a stroke (the brush), fill the region
+// under the pointer, or set a rectangle dragged out from press to release.
+enum class MapTool { Brush, Fill, Rectangle };
 
 // What a scroll bar asks for.
 enum class ScrollRequest { LineBack, LineForward, PageBack, PageForward, Thumb, Start, End };
@@ -137,6 +143,20 @@ public:
     int TileWidth() const;
     int TileHeight() const;
 
+    // The tool the buttons use. A press with Shift or Ctrl, or while a
+    // selection is dragged, does what it does with the brush in every tool;
+    // so does every press in entity mode.
+    MapTool tool = MapTool::Brush;
+    // The rectangle being dragged, for the window's outline: cells
+    // [x0, x1) x [y0, y1) of `layer`'s grid (through its parallax for a tile
+    // layer), cut to the map. False when none is dragged or it lies wholly
+    // outside the map.
+    bool RectangleCells(int& layer, int& x0, int& y0, int& x1, int& y1) const;
+    bool RectangleDragged() const { return rectangle.active; }
+    // Esc during a rectangle drag: the rectangle goes, nothing changes and
+    // the rest of the drag does nothing.
+    void CancelRectangle();
+
     // The entity the entity tool opened last, -1 before the first.
     int lastEntity = -1;
     // Where the tools' changes are recorded for undo (none: not recorded).
@@ -170,6 +190,25 @@ private:
         int y = 0;
     };
     Trail leftTrail, rightTrail;
+    // How the current press of a button is handled, decided by its first
+    // event: `fresh` until then, `useTool` when Fill or Rectangle acts,
+    // `done` once the fill of this press is made.
+    struct Press {
+        bool fresh = false;
+        bool useTool = false;
+        bool done = false;
+    };
+    Press leftPress, rightPress;
+    // A rectangle from the press cell to the pointer's cell, in grid `mode`.
+    // `button` holds the press that started it until that button is up, even
+    // after a cancel.
+    struct DraggedRectangle {
+        bool active = false;
+        unsigned button = 0;
+        int mode = 0;
+        int ax = 0, ay = 0, bx = 0, by = 0;
+    };
+    DraggedRectangle rectangle;
     // The cell where the rectangle selection was started.
     int anchorX = 0;
     int anchorY = 0;
@@ -181,6 +220,14 @@ private:
     void RightHeld(int x, int y, unsigned buttons);
     void RightReleased();
     void EntityTool(int x, int y);
+    // Fill or Rectangle for a held button: `value` is what it sets.
+    bool UsesTool(Press& press, unsigned buttons);
+    void ToolHeld(Press& press, unsigned button, int x, int y, uint32_t value);
+    // The release of the rectangle's button at view pixel (x, y).
+    void FinishRectangle(int x, int y);
+    void RefreshRectangle();
+    // Repaints what a tool changed.
+    void RefreshChange(int mode, const ToolChange& change);
     // Changes every cell from the trail's cell (excluded) to (tx, ty) in
     // `mode` with `value`, or pastes at each of them when `paste` is set.
     void Stroke(Trail& trail, int tx, int ty, int mode, uint32_t value, bool paste);

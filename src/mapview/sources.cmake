@@ -2,6 +2,7 @@
 list(APPEND GLK_CORE_SOURCES
   src/mapview/edit_history.cpp
   src/mapview/map_renderer.cpp
+  src/mapview/map_tools.cpp
   src/mapview/map_view_logic.cpp
   src/mapview/tile_clipboard.cpp
 )
@@ -14,6 +15,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/render_command_test.cpp
   tests/unit/map_view_logic_test.cpp
   tests/unit/map_view_tools_test.cpp
+  tests/unit/map_tools_test.cpp
   tests/unit/tile_clipboard_test.cpp
   tests/unit/tileset_history_test.cpp
 )

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +50,25 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+Map& LargestLayeredMap() {
+    static Map map = [] {
+        Map m;
+        if (!m.Resize(4096, 4096)) std::abort();
+        while (m.AddLayer()) {
+        }
+        Random random;
+        for (int l = 0; l < m.layerCount; ++l) {
+            uint32_t* grid = m.GetLayer(l);
+            for (size_t i = 0; i < size_t{4096} * 4096; ++i) {
+                const uint32_t r = random.Next();
+                grid[i] = l == 0 ? r % 50 : (r % 4 == 0 ? 50 + r % 50 : 0);
+            }
+        }
+        return m;
+    }();
+    return map;
+}
 
 void MakeBenchTileset(Vsp& vsp) {
     vsp.Create(16, 16);

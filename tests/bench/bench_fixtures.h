@@ -17,6 +17,11 @@ void MakeBenchTileset(Vsp& vsp);
 // width x height cells, `layers` layers, render string "12...": layer 0
 // ground, every later layer about a quarter objects, the rest tile 0.
 bool MakeBenchMap(Map& map, int width, int height, int layers);
+// The largest map the editor holds, built as the editor grows one: the
+// largest grid (4096 x 4096), then layers until the map refuses another;
+// ground on layer 0 (tiles 0..49), about a quarter objects (50..99) on the
+// others. Built once, shared by the benchmarks.
+Map& LargestLayeredMap();
 // Writes DIR/bench.map + DIR/bench.vsp and the same picture for Tiled:
 // DIR/bench.tmx (base64 + zlib layers) with the tile strip DIR/tiles.png.
 bool WriteBenchMaps(const char* dir, int width, int height, int layers);

@@ -426,6 +426,18 @@ int main(int argc, char** argv) {
                                 std::to_string(Map::kMaxTileCells / Map::kMaxCells) +
                                 " (the largest map the editor holds) / one read of every tile";
     PrintRatio(reporter, largest.c_str(), "BM_ObstructionThingieAllLayers", "BM_ReadEveryTile", 2.0);
+    PrintRatio(reporter, "fill of a region covering a whole 4096x4096 layer / one read of every cell of it",
+               "BM_FillWholeLayer4096", "BM_ReadWholeLayer4096", 3.0);
+    auto fillBytes = reporter.bytes.find("BM_FillWholeLayer4096");
+    if (fillBytes != reporter.bytes.end()) {
+        const double perCell = fillBytes->second / (4096.0 * 4096.0);
+        printf("fill's undo step: %.0f bytes, %.6f bytes per changed cell (target <= 12) %s\n", fillBytes->second,
+               perCell, perCell <= 12 ? "ok" : "MISSED");
+    }
+    const std::string replace = "Replace Tiles, all layers of 4096x4096x" +
+                                std::to_string(Map::kMaxTileCells / Map::kMaxCells) +
+                                " (the largest map the editor holds) / one read of every tile";
+    PrintRatio(reporter, replace.c_str(), "BM_ReplaceAllLayers", "BM_ReadEveryTile", 2.0);
     PrintRatio(reporter, "tile import 2048x2048 sheet of 16x16 (append) / reading the PNG alone", "BM_ImportSheet2048",
                "BM_ReadPng2048", 3.0);
     // As for the zoomed view: the blocks as the editor composes them, then,
