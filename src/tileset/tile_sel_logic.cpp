@@ -56,6 +56,17 @@ std::optional<int64_t> TileSelLogic::ScrollTarget(TileScroll action, int thumb) 
     return std::nullopt;
 }
 
+int64_t TileSelLogic::WheelTarget(int delta, int rowsPerNotch) {
+    constexpr int kNotch = 120;
+    rowsPerNotch = std::clamp(rowsPerNotch, 1, kPageRows * 10);
+    // Units per row, and the rows of this turn with what was left before.
+    const int unit = std::max(kNotch / rowsPerNotch, 1);
+    const int64_t total = int64_t{wheelRest} + delta;
+    const int64_t rows = total / unit;
+    wheelRest = static_cast<int>(total - rows * unit);
+    return int64_t{topRow} - rows;
+}
+
 bool TileSelLogic::ImagesStale() const {
     if (!vsp) return false;
     if (builtFor != vsp || builtGeneration != vsp->generation) return true;

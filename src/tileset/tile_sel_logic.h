@@ -65,6 +65,11 @@ public:
     // `thumb` is the thumb position for TileScroll::Thumb. Nothing for the
     // end of a scroll.
     std::optional<int64_t> ScrollTarget(TileScroll action, int thumb) const;
+    // Where a wheel turn of `delta` units (120 a notch, forward scrolling
+    // up) moves the top row, `rowsPerNotch` rows a notch (not yet clamped).
+    // Parts of a notch (fine wheels) add up until they make a row.
+    int64_t WheelTarget(int delta, int rowsPerNotch);
+    int wheelRest = 0;  // the units of the turn not yet scrolled
 
     // Rebuilds tile image `index`, or every image for any index outside the
     // tiles (the list then follows the tile count). After the tileset was

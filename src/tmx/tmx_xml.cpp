@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "tmx/tmx_common.h"
 #include "tmx/tmx_reader.h"
@@ -34,8 +36,16 @@ std::string ElementAt(const pugi::xml_document& doc, size_t offset) {
         bool for_each(pugi::xml_node& node) override {
             if (node.type() != pugi::node_element) return true;
             if (static_cast<size_t>(node.offset_debug()) > offset) return false;
-            *found = "<" + std::string(node.name()) + ">";
-            if (node.attribute("name")) *found += " " + Quote(node.attribute("name").value());
+            // Appended piece by piece: GCC 12 warns (wrongly) of an overlap
+            // in "<" + std::string.
+            std::string text = "<";
+            text += node.name();
+            text += '>';
+            if (node.attribute("name")) {
+                text += ' ';
+                text += Quote(node.attribute("name").value());
+            }
+            *found = std::move(text);
             return true;
         }
     } finder;

@@ -370,6 +370,13 @@ TEST_F(TileSelTest, ScrollingKeepsTheTopRowInRangeAndPicksFollow) {
     }
     LeftClick(POINT{40, 20});
     EXPECT_EQ(view->leftTile, 14);
+    // The wheel scrolls too: forward is up, and the range holds.
+    UINT lines = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    SendMessageA(s.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(s.topRow, std::min(static_cast<int>(lines), 7));
+    SendMessageA(s.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120 * 5), 0);
+    EXPECT_EQ(s.topRow, 0);
 
     // Deleting tiles shortens the range at once: 40 tiles in 12 columns
     // leave 2 as the last top row.

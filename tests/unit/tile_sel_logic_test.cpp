@@ -128,6 +128,28 @@ TEST(TileSelLogic, ScrollActions) {
     EXPECT_EQ(w.sel.ClampTopRow(*w.sel.ScrollTarget(TileScroll::PageUp, 0)), 0);
 }
 
+// A wheel notch scrolls three rows (or what the system says), forward up;
+// the parts of a notch a fine wheel sends add up to whole rows.
+TEST(TileSelLogic, WheelTurnsScrollRows) {
+    Window w(100, 64);  // top rows 0 to 15
+    w.sel.topRow = 10;
+    auto turn = [&](int delta, int rows) {
+        w.sel.topRow = w.sel.ClampTopRow(w.sel.WheelTarget(delta, rows));
+        return w.sel.topRow;
+    };
+    EXPECT_EQ(turn(-120, 3), 13);
+    EXPECT_EQ(turn(240, 3), 7);
+    EXPECT_EQ(turn(-120, 1), 8);
+    EXPECT_EQ(turn(-360, 3), 15);  // stops at the last top row
+    EXPECT_EQ(turn(120 * 9, 3), 0);
+    // 30 units a time at 3 rows a notch: a row every 40 units.
+    for (int i = 0; i < 4; ++i) turn(-30, 3);
+    EXPECT_EQ(w.sel.topRow, 3);
+    EXPECT_EQ(w.sel.wheelRest, 0);
+    EXPECT_EQ(turn(-20, 3), 3);
+    EXPECT_EQ(turn(-20, 3), 4);
+}
+
 TEST(TileSelLogic, BlocksShowWholeCellsOpaqueAndTheRestBlack) {
     Window w(100, 64);
     std::vector<uint32_t> colours = Rainbow(4);

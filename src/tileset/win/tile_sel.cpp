@@ -3,6 +3,7 @@
 #include <windowsx.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -350,6 +351,15 @@ LRESULT TileSel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:
         OnScroll(wParam);
         return TRUE;
+    case WM_MOUSEWHEEL: {
+        UINT lines = 3;
+        SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        // "One screen at a time" scrolls a page.
+        const int rows = lines == WHEEL_PAGESCROLL ? std::max(ScrollPage(), 1) : static_cast<int>(lines);
+        SetTopRow(WheelTarget(GET_WHEEL_DELTA_WPARAM(wParam), rows));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
     case WM_COMMAND:
         OnCommand(LOWORD(wParam));
         return TRUE;
