@@ -7,9 +7,18 @@
 
 namespace {
 
+// "C:\maps\m<i>.map", appended piece by piece: GCC 12 warns (wrongly) of
+// an overlap in "text" + std::string.
+std::string MapName(int i) {
+    std::string name = "C:\\maps\\m";
+    name += std::to_string(i);
+    name += ".map";
+    return name;
+}
+
 std::vector<std::string> Names(int from, int to) {
     std::vector<std::string> v;
-    for (int i = from; i >= to; --i) v.push_back("C:\\maps\\m" + std::to_string(i) + ".map");
+    for (int i = from; i >= to; --i) v.push_back(MapName(i));
     return v;
 }
 
@@ -17,7 +26,7 @@ std::vector<std::string> Names(int from, int to) {
 
 TEST(RecentFiles, NewestFirstAtMostEightAndNoFileTwice) {
     RecentFiles recent;
-    for (int i = 1; i <= 10; ++i) recent.Add("C:\\maps\\m" + std::to_string(i) + ".map");
+    for (int i = 1; i <= 10; ++i) recent.Add(MapName(i));
     EXPECT_EQ(recent.Items(), Names(10, 3));
     // Opened again, under another case: moves to the front, once.
     recent.Add("c:\\MAPS\\M5.MAP");
@@ -45,7 +54,7 @@ TEST(Settings, SurviveARestartAndMissingValuesTakeTheirDefaults) {
     }
     Settings first(store);
     first.Load();
-    for (int i = 1; i <= 9; ++i) first.recent.Add("C:\\maps\\m" + std::to_string(i) + ".map");
+    for (int i = 1; i <= 9; ++i) first.recent.Add(MapName(i));
     first.mainWindow = {10, 20, 800, 600, true, true};
     first.tilesetWindow = {-1500, 30, 300, 400, false, true};
     first.showGrid = true;

@@ -105,30 +105,36 @@ void MainWindow::Shutdown() {
     }
 }
 
+namespace {
+
+// Work areas found by EnumDisplayMonitors, and the primary one's origin.
+struct MonitorAreas {
+    std::vector<ScreenRect> areas;
+    POINT origin{};
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto* found = reinterpret_cast<MonitorAreas*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+    const ScreenRect r{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    if (info.dwFlags & MONITORINFOF_PRIMARY) {
+        found->areas.insert(found->areas.begin(), r);
+        found->origin = {info.rcWork.left, info.rcWork.top};
+    } else {
+        found->areas.push_back(r);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 std::vector<ScreenRect> MainWindow::WorkAreas() {
     // In the coordinates of window placements: the primary monitor's work
     // area starts at 0, 0. The primary monitor comes first.
-    struct Found {
-        std::vector<ScreenRect> areas;
-        POINT origin{};
-    } found;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(data);
-            MONITORINFO info{};
-            info.cbSize = sizeof info;
-            if (!GetMonitorInfoA(monitor, &info)) return TRUE;
-            const ScreenRect r{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-            if (info.dwFlags & MONITORINFOF_PRIMARY) {
-                f->areas.insert(f->areas.begin(), r);
-                f->origin = {info.rcWork.left, info.rcWork.top};
-            } else {
-                f->areas.push_back(r);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    MonitorAreas found;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&found));
     for (ScreenRect& r : found.areas) {
         r.left -= found.origin.x, r.right -= found.origin.x;
         r.top -= found.origin.y, r.bottom -= found.origin.y;
