@@ -36,11 +36,25 @@ e2e_cleanup() {
 
 # Starts gridlark.exe on the desktop in $work/run and waits until it has
 # opened its log; its process is $pid.
+# Wine's explorer now and then fails to start the program at all (see
+# on_desktop) and ends at once: the start is then tried again.
 start_editor() {
   cd "$work/run"
-  "${desktop[@]}" "$bin/gridlark.exe" &
-  pid=$!
-  for _ in $(seq $((e2e_limit * 10))); do [ -s gridlark.log ] && break; sleep 0.1; done
+  local attempt
+  for attempt in 1 2 3; do
+    "${desktop[@]}" "$bin/gridlark.exe" >"$work/start.out" 2>&1 &
+    pid=$!
+    for _ in $(seq $((e2e_limit * 10))); do
+      [ -s gridlark.log ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -s gridlark.log ] && break
+    kill -0 "$pid" 2>/dev/null && break  # running, but no log within the limit
+    echo "the editor did not start (attempt $attempt): $(tr -d '\r' <"$work/start.out" | head -n 3)"
+    pid=
+    sleep 1
+  done
   [ -s gridlark.log ] || { echo "FAIL: the editor did not start"; exit 1; }
   wait_window "Gridlark 2.7"
 }
