@@ -22,6 +22,11 @@ e2e_start() {
   pid=
   desktop=(wine explorer "/desktop=glke2e$1,$2")
   trap e2e_cleanup EXIT
+  # A script that stops on a failed command, or at the test's time limit,
+  # says where.
+  set -E
+  trap 'echo "FAIL: stopped at line $LINENO: $BASH_COMMAND"' ERR
+  trap 'echo "FAIL: out of time at line $LINENO: $BASH_COMMAND"; exit 124' TERM
   mkdir -p "$work/maps" "$work/run"
   # Each run starts as a new user would: no recent maps, no window places.
   wine reg delete 'HKCU\Software\Gridlark' /f >/dev/null 2>&1 || true
@@ -40,6 +45,7 @@ e2e_cleanup() {
 # on_desktop) and ends at once: the start is then tried again.
 start_editor() {
   cd "$work/run"
+  rm -f gridlark.log  # an earlier run's log is no sign of this one
   local attempt
   for attempt in 1 2 3; do
     "${desktop[@]}" "$bin/gridlark.exe" >"$work/start.out" 2>&1 &
@@ -136,16 +142,18 @@ snap() { import -window root "$shot"; }
 pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
 # The bounding box "WxH+X+Y" of every pixel of one colour.
 box() { convert "$shot" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info:; }
-# Takes screenshots until the colour's bounding box has the form REGEX;
-# leaves the box in $found.
+# Takes screenshots until the colour's bounding box has the form REGEX in
+# two screenshots in a row (a window still painting gives a part of its
+# box); leaves the box in $found.
 found=
 wait_box() {  # wait_box COLOUR REGEX
   found=
-  local end=$((SECONDS + e2e_limit))
+  local end=$((SECONDS + e2e_limit)) last=
   while :; do
     snap
     found=$(box "$1")
-    [[ $found =~ $2 ]] && return 0
+    [[ $found =~ $2 && $found == "$last" ]] && return 0
+    last=$found
     [ $SECONDS -lt $end ] || return 1
     sleep 0.3
   done

@@ -48,7 +48,7 @@ sleep 0.5
 xdotool key x
 sleep 1
 open_map "$work/maps/level.map"
-wait_box 'rgb(248,0,0)' '^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$' || { echo "FAIL: the map did not show"; exit 1; }
+wait_box 'rgb(248,0,0)' '^[1-9][0-9]*x[1-9][0-9]*\+[0-9]+\+[0-9]+$' || { echo "FAIL: the map did not show"; exit 1; }
 [[ $found =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
 mw=${BASH_REMATCH[1]} mh=${BASH_REMATCH[2]} mx=${BASH_REMATCH[3]} my=${BASH_REMATCH[4]}
 echo "map view: ${mw}x${mh} at $mx,$my"

@@ -45,7 +45,7 @@ sleep 0.5
 xdotool key x
 sleep 1
 open_map "$work/maps/level.map"
-wait_box 'rgb(248,0,0)' '^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$' || { echo "FAIL: the map did not show"; exit 1; }
+wait_box 'rgb(248,0,0)' '^[1-9][0-9]*x[1-9][0-9]*\+[0-9]+\+[0-9]+$' || { echo "FAIL: the map did not show"; exit 1; }
 
 # The tileset window: delete the green tile 2 from its context menu, then
 # Ctrl+Z in the main window brings it back.
