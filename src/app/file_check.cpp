@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/file_kind.h"
 #include "app/file_names.h"
 #include "core/diagnostics.h"
 #include "core/file.h"
@@ -176,55 +177,36 @@ void CheckPng(const std::string& fileName, CheckResult& r) {
         Problem(r, -1, "the image does not decode, or is of a kind the editor does not read (16-bit or 2-bit samples)");
 }
 
-const uint8_t kCurrentMap[6] = {0x4D, 0x41, 0x50, 0xF9, 0x36, 0x00};
-const uint8_t kLegacyMap[6] = {0x4D, 0x41, 0x50, 0xF9, 0x35, 0x00};
-const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-std::string LowerExtension(const std::string& name) {
-    std::string ext = std::filesystem::path(name).extension().string();
-    for (char& c : ext) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 }  // namespace
 
 CheckResult CheckFile(const std::string& fileName) {
     CheckResult r;
-    File f;
-    if (!f.OpenRead(fileName.c_str(), true)) {
-        r.problems.push_back({-1, std::string("cannot open the file: ") + f.Problem()});
+    FileKindResult kind;
+    std::string why;
+    if (!IdentifyFile(fileName, kind, why)) {
+        r.problems.push_back({why.rfind("cannot open", 0) == 0 ? -1 : 0, why});
         return r;
     }
-    // The signature decides which loader reads the file; the extension
-    // names the kind of a file that has none.
-    uint8_t head[8] = {};
-    const int headBytes = static_cast<int>(std::min<int64_t>(sizeof head, f.BytesLeft()));
-    f.Read(head, headBytes);
-    if (!f.Good()) {
-        r.problems.push_back({0, std::string("cannot read the file: ") + f.Problem()});
-        return r;
-    }
-    f.Close();
-    const std::string ext = LowerExtension(fileName);
-    if (headBytes >= 6 && (memcmp(head, kCurrentMap, 6) == 0 || memcmp(head, kLegacyMap, 6) == 0)) {
-        r.kind = head[4] == 0x36 ? "map" : "legacy map";
+    const bool bySignature = kind.match == KindMatch::BySignature;
+    if (kind.kind == FileKind::Map && bySignature) {
+        r.kind = kind.mapVersion == 6 ? "map" : "legacy map";
         CheckMap(fileName, r);
-    } else if (headBytes >= 8 && memcmp(head, kPng, 8) == 0) {
+    } else if (kind.kind == FileKind::Png && bySignature) {
         r.kind = "png";
         CheckPng(fileName, r);
-    } else if (ext == ".vsp") {
+    } else if (kind.kind == FileKind::Tileset) {
         r.kind = "tileset";
         Vsp vsp;
         Diagnostics sink;
         vsp.Load(fileName.c_str(), nullptr, &sink);
         TakeDiagnostics(sink, r);
-    } else if (ext == ".chr") {
+    } else if (kind.kind == FileKind::SpriteSet) {
         r.kind = "sprite set";
         Chr chr;
         Diagnostics sink;
         chr.Load(fileName.c_str(), nullptr, &sink);
         TakeDiagnostics(sink, r);
-    } else if (ext == ".map") {
+    } else if (kind.kind == FileKind::Map) {
         r.kind = "map";
         r.problems.push_back({0, "not a map file (unknown signature)"});
     } else {

@@ -2,6 +2,7 @@
 list(APPEND GLK_CORE_SOURCES
   src/app/engine_config.cpp
   src/app/file_check.cpp
+  src/app/file_kind.cpp
   src/app/file_names.cpp
   src/app/map_files.cpp
   src/app/settings.cpp
@@ -18,6 +19,7 @@ list(APPEND GLK_WIN_SOURCES
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
+  tests/unit/file_kind_test.cpp
   tests/unit/file_names_test.cpp
   tests/unit/map_files_test.cpp
   tests/unit/settings_test.cpp

@@ -22,14 +22,6 @@ int ChrVersion(const std::string& file) {
     return version == 2 || version == 4 || version == 5 ? version : 0;
 }
 
-Match ProbeChr(const unsigned char* head, size_t size, const std::string& fileName) {
-    if (size >= 1 && (head[0] == 2 || head[0] == 4 || head[0] == 5)) {
-        Chr c;
-        if (c.Load(fileName.c_str())) return Match::BySignature;
-    }
-    return Extension(fileName) == "chr" ? Match::ByExtension : Match::No;
-}
-
 bool LoadChr(const std::string& file, Chr& c, int& exitCode) {
     if (c.Load(file.c_str())) return true;
     exitCode = ChrVersion(file)
@@ -121,6 +113,6 @@ int ChrConvert(const std::string& in, const std::string& out) {
 
 }  // namespace
 
-const Kind kChrKind = {"chr", "sprite sets (.chr), versions 2, 4 and 5", ProbeChr, ChrInfo, ChrConvert};
+const Kind kChrKind = {"chr", "sprite sets (.chr), versions 2, 4 and 5", FileKind::SpriteSet, ChrInfo, ChrConvert};
 
 }  // namespace cli

@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of gridlark-cli. Each kind of document (map, tileset, sprite
 // set, image) lives in its own *_commands.cpp and is listed once in main.cpp;
-// the kind of an input file is decided by its first bytes, then by its
-// extension.
+// the kind of an input file is decided by IdentifyFile, as the editor
+// decides it.
 //
 // Adding a kind: define `const Kind kFooKind` in foo_commands.cpp, declare it
 // below and add `&kFooKind,` to kKinds in main.cpp. Adding a command: define
@@ -15,17 +15,13 @@
 #include <cxxopts.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/file_kind.h"
+
 namespace cli {
 
 // Exit codes: success, a file that cannot be opened, is not recognised or
 // is refused as damaged (or cannot be written), and a usage error.
 enum ExitCode { kExitOk = 0, kExitFile = 1, kExitUsage = 2 };
-
-// How well a file fits a kind: its signature matched, or only its name.
-enum class Match { No = 0, ByExtension = 1, BySignature = 2 };
-
-// How many leading bytes probes get (fewer when the file is shorter).
-constexpr size_t kProbeBytes = 64;
 
 struct InfoOptions {
     bool json = false;
@@ -35,7 +31,7 @@ struct InfoOptions {
 struct Kind {
     const char* name;         // "map"
     const char* description;  // one line for the top-level help
-    Match (*probe)(const unsigned char* head, size_t size, const std::string& fileName);
+    FileKind kind;            // the files it reads, told by IdentifyFile
     // `info FILE`: prints the document and returns an exit code. Null when
     // the kind has no info.
     int (*info)(const std::string& file, const InfoOptions& options);
@@ -101,7 +97,5 @@ int UsageError(const std::string& message);
 nlohmann::ordered_json JsonText(const char* bytes);
 // Writes a JSON value with two-space indentation and a newline to stdout.
 void PrintJson(const nlohmann::ordered_json& value);
-// The lower-case extension of a file name, without the dot ("" if none).
-std::string Extension(const std::string& fileName);
 
 }  // namespace cli

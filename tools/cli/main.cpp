@@ -125,27 +125,16 @@ int ParseCommandLine(cxxopts::Options& options, int argc, char** argv, const std
 }
 
 const Kind* KindOfFile(const std::string& file, int& exitCode) {
-    File f;
-    if (!f.OpenRead(file.c_str(), true)) {
-        exitCode = FileError(file, std::string("cannot open the file: ") + f.Problem());
+    FileKindResult found;
+    std::string why;
+    if (!IdentifyFile(file, found, why)) {
+        exitCode = FileError(file, why);
         return nullptr;
     }
-    unsigned char head[kProbeBytes] = {};
-    size_t size = static_cast<size_t>(std::min<int64_t>(f.BytesLeft(), kProbeBytes));
-    f.Read(head, static_cast<int>(size));
-    f.Close();
-
-    const Kind* best = nullptr;
-    Match bestMatch = Match::No;
-    for (const Kind* k : kKinds) {
-        Match m = k->probe(head, size, file);
-        if (m > bestMatch) {
-            best = k;
-            bestMatch = m;
-        }
-    }
-    if (!best) exitCode = FileError(file, "unknown signature (not a file gridlark reads)");
-    return best;
+    for (const Kind* k : kKinds)
+        if (k->kind == found.kind) return k;
+    exitCode = FileError(file, "unknown signature (not a file gridlark reads)");
+    return nullptr;
 }
 
 bool OutputsPlaceable(const std::vector<std::string>& outputs, int& exitCode) {
@@ -228,15 +217,6 @@ void PrintJson(const nlohmann::ordered_json& value) {
     fwrite(text.data(), 1, text.size(), stdout);
 }
 
-std::string Extension(const std::string& fileName) {
-    size_t dot = fileName.find_last_of('.');
-    size_t slash = fileName.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = fileName.substr(dot + 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
 
 }  // namespace cli
 

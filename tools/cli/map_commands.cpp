@@ -19,13 +19,6 @@ int MapVersion(const unsigned char* head, size_t size) {
     return head[4] == '6' ? 6 : head[4] == '5' ? 5 : 0;
 }
 
-Match ProbeMap(const unsigned char* head, size_t size, const std::string& fileName) {
-    if (MapVersion(head, size)) return Match::BySignature;
-    // A .map file that lost its signature still goes to the map loader, which
-    // then says what is wrong with it.
-    return Extension(fileName) == "map" ? Match::ByExtension : Match::No;
-}
-
 // Loads a map; on failure prints why and returns false.
 bool LoadMap(const std::string& file, Map& map, int& version, int& exitCode) {
     std::string why;
@@ -171,6 +164,6 @@ int MapConvert(const std::string& in, const std::string& out) {
 
 }  // namespace
 
-const Kind kMapKind = {"map", "maps (.map), current and legacy versions", ProbeMap, MapInfo, MapConvert};
+const Kind kMapKind = {"map", "maps (.map), current and legacy versions", FileKind::Map, MapInfo, MapConvert};
 
 }  // namespace cli

@@ -24,12 +24,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Match ProbePng(const unsigned char* head, size_t size, const std::string& fileName) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (size >= 8 && memcmp(head, kSignature, 8) == 0) return Match::BySignature;
-    return Extension(fileName) == "png" ? Match::ByExtension : Match::No;
-}
-
 int PngInfo(const std::string& file, const InfoOptions& options) {
     std::unique_ptr<PngPixels> png = ReadPng(file.c_str());
     if (!png)
@@ -52,7 +46,7 @@ int PngInfo(const std::string& file, const InfoOptions& options) {
 
 }  // namespace
 
-const Kind kPngKind = {"png", "PNG images (.png), as the importers read them (info only)", ProbePng, PngInfo,
+const Kind kPngKind = {"png", "PNG images (.png), as the importers read them (info only)", FileKind::Png, PngInfo,
                        nullptr};
 
 }  // namespace cli

@@ -28,16 +28,6 @@ int VspVersion(const std::string& file) {
     return version >= 2 && version <= 6 ? version : 0;
 }
 
-Match ProbeVsp(const unsigned char* head, size_t size, const std::string& fileName) {
-    if (size >= 2 && head[1] == 0 && head[0] >= 2 && head[0] <= 6) {
-        Vsp v;
-        if (v.Load(fileName.c_str())) return Match::BySignature;
-    }
-    // A .vsp file that does not load still goes to the tileset loader, which
-    // then reports it.
-    return Extension(fileName) == "vsp" ? Match::ByExtension : Match::No;
-}
-
 bool LoadVsp(const std::string& file, Vsp& v, int& exitCode) {
     if (v.Load(file.c_str())) return true;
     // A file that could not be opened or memory that ran short is not a
@@ -155,6 +145,6 @@ int RunExportPng(int argc, char** argv) {
     return kExitOk;
 }
 
-const Kind kVspKind = {"vsp", "tilesets (.vsp), versions 2 to 6", ProbeVsp, VspInfo, VspConvert};
+const Kind kVspKind = {"vsp", "tilesets (.vsp), versions 2 to 6", FileKind::Tileset, VspInfo, VspConvert};
 
 }  // namespace cli
