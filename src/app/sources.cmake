@@ -7,6 +7,7 @@ list(APPEND GLK_CORE_SOURCES
   src/app/map_files.cpp
   src/app/settings.cpp
   src/app/status_text.cpp
+  src/app/tiled_files.cpp
   src/app/toolbar_state.cpp
   src/app/unsaved_changes.cpp
 )
@@ -15,6 +16,7 @@ list(APPEND GLK_WIN_SOURCES
   src/app/win/commands.cpp
   src/app/win/config_dlg.cpp
   src/app/win/main_window.cpp
+  src/app/win/open_files.cpp
   src/app/win/registry_settings.cpp
 )
 list(APPEND GLK_UNIT_TESTS
@@ -28,5 +30,6 @@ list(APPEND GLK_UNIT_TESTS
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/main_window_test.cpp
+  tests/gui/open_files_test.cpp
   tests/gui/user_settings_test.cpp
 )

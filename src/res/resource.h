@@ -68,6 +68,7 @@
 // File menu: the recent maps "&1" (newest) to "&8", above Exit.
 #define ID_FILE_RECENT1 40201
 #define ID_FILE_RECENT8 40208
+#define ID_FILE_IMPORTTILED 40221
 
 // Dialog template "NEWMAPDLG" (create a new map).
 #define IDC_NEWMAP_CREATEVSP 1035       // radio: new blank tileset

@@ -55,13 +55,18 @@ bool SpriteEditor::AskToSave(PixEdOwner& owner, const std::function<bool()>& sav
     }
 }
 
-bool SpriteEditor::Open(PixelEditor& editor, const char* name, std::string& error) {
+bool SpriteEditor::LoadSet(Chr& set, const char* name, std::string& error) {
     // The loader's reason, so the user knows what to mend.
-    if (std::string why; !chr->Load(name, &why)) {
+    if (std::string why; !set.Load(name, &why)) {
         error = std::string("Could not open the sprite set ") + name + ": " +
                 (why.empty() ? "it is damaged or not a sprite set" : why) + ".";
         return false;
     }
+    return true;
+}
+
+bool SpriteEditor::Open(PixelEditor& editor, const char* name, std::string& error) {
+    if (!LoadSet(*chr, name, error)) return false;
     fileName = name;
     frameIndex = 0;
     ShowFrame(editor);

@@ -54,6 +54,8 @@ public:
     // the frame shown and its edits stay. Otherwise frame 0 is shown, the
     // name remembered and nothing is unsaved.
     bool Open(PixelEditor& editor, const char* name, std::string& error);
+    // Loads `name` into `set`, or gives the same refusal text as Open.
+    static bool LoadSet(Chr& set, const char* name, std::string& error);
     // Writes the picture back (whatever changed it), then the set to
     // `name`. On success the name is remembered and nothing is unsaved; a
     // failed write, or memory refused, keeps the unsaved state (the old

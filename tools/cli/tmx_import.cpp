@@ -7,6 +7,7 @@
 
 #include <cxxopts.hpp>
 
+#include "app/tiled_files.h"
 #include "cli.h"
 #include "core/file.h"
 #include "staged_outputs.h"
@@ -17,22 +18,6 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The files a TMX names, read through File: regular files only, the
-// system's reason when one cannot be read.
-class FileTmxFiles : public TmxFiles {
-public:
-    bool Read(const std::string& name, int64_t limit, std::string& bytes, std::string& why) override {
-        File f;
-        if (!f.OpenRead(name.c_str(), true)) return why = std::string("cannot open the file: ") + f.Problem(), false;
-        const int64_t size = f.BytesLeft();
-        if (size > limit) return why = TmxFileTooLarge(size, limit), false;
-        bytes.assign(static_cast<size_t>(size), '\0');
-        f.Read(bytes.data(), static_cast<int>(size));
-        if (!f.Good()) return why = std::string("cannot read the file: ") + f.Problem(), false;
-        return true;
-    }
-};
 
 // The file part of a stored tileset name, which may hold either separator.
 std::string BareName(const std::string& name) {
@@ -82,7 +67,7 @@ int RunImportTmx(int argc, char** argv) {
     File probe;
     if (!probe.OpenRead(in.c_str(), true)) return FileError(in, std::string("cannot open the file: ") + probe.Problem());
     probe.Close();
-    FileTmxFiles files;
+    DiskTmxFiles files;
     TmxImport imported;
     if (!files.Read(in, kTmxMaxFileBytes, text, why)) return FileError(in, "refused: " + why);
     if (!ImportTmx(text, in, files, vspName, imported)) return FileError(in, "refused: " + imported.refusal);

@@ -61,6 +61,7 @@ void MainWindow::OnCommand(int id) {
     case ID_EDIT_ENTITYPROPERTIES: EntityProperties(); return;
     case ID_EDIT_VSP: ShowTileSel(); return;
     case ID_FILE_LOADVSP: LoadVsp(); return;
+    case ID_FILE_IMPORTTILED: ImportTiled(); return;
     case ID_LAYEREDIT_OBSTRUCTIONS: view->SetActiveLayer(EDIT_OBSTRUCTIONS); return;
     case ID_LAYEREDIT_ZONES: view->SetActiveLayer(EDIT_ZONES); return;
     case ID_LAYEREDIT_ENTITIES: view->SetActiveLayer(EDIT_ENTITIES); return;
@@ -350,6 +351,10 @@ bool MainWindow::LoadVsp() {
     char path[FixedString::kCapacity] = "";
     OPENFILENAMEA ofn = FileDialogRequest(hwnd, "Load VSP", "VSP files\0*.vsp\0", path, sizeof path);
     if (!GetOpenFileNameA(&ofn)) return false;
+    return LoadVspFile(path);
+}
+
+bool MainWindow::LoadVspFile(const char* path) {
     LoadVspResult r = LoadVspFiles(map, vsp, files, path);
     if (r.loaded) {
         // A step of its own: undo brings back the tileset and the name

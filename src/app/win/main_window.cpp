@@ -13,11 +13,12 @@
 
 MainWindow::~MainWindow() { Shutdown(); }
 
-int MainWindow::Run(HINSTANCE inst, int showCommand) {
+int MainWindow::Run(HINSTANCE inst, int showCommand, const wchar_t* commandLine) {
     if (!Create(inst, showCommand)) {
         Shutdown();
         return 0;
     }
+    if (commandLine) OpenCommandLine(commandLine);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
     Shutdown();
@@ -70,6 +71,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
 
     CreateBars();
     UpdateRecentMenu();
+    DragAcceptFiles(hwnd, TRUE);
     accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
     view->history = &history;
@@ -210,6 +212,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // key or button can send a command; one posted from outside would
         // run inside that window's loop, under the edit it is making.
         if (IsWindowEnabled(hwnd)) OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_DROPFILES:
+        // Not while a modal window of the editor runs, as for commands.
+        if (IsWindowEnabled(hwnd)) OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        else DragFinish(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_INITMENU:
         UpdateMenu(reinterpret_cast<HMENU>(wParam));

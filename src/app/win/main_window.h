@@ -3,6 +3,7 @@
 // the toolbar, the status bar and the accelerators, and runs the message
 // loop. Menu commands are in commands.cpp, the bars in bars.cpp.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
 #include <string>
@@ -58,7 +59,9 @@ public:
 
     // Creates everything, runs the message loop, shuts down. 0 when the
     // window could not be created, else 1.
-    int Run(HINSTANCE instance, int showCommand);
+    // The files named on `commandLine` (the whole of it, program name
+    // first) open once the window shows.
+    int Run(HINSTANCE instance, int showCommand, const wchar_t* commandLine = nullptr);
     // Builds the window, its children and the initial documents.
     bool Create(HINSTANCE instance, int showCommand);
     // Tears down view, documents and window; safe to call more than once.
@@ -125,6 +128,27 @@ public:
     // File > Load VSP: the chosen tileset replaces the current one and
     // becomes the map's tileset.
     bool LoadVsp();
+    // The tileset at `path` as Load VSP after its dialog.
+    bool LoadVspFile(const char* path);
+
+    // Files from outside the editor's dialogs (open_files.cpp).
+    // Opens `path` by what it holds: a map as Open Map (after the unsaved
+    // changes question), a tileset as Load VSP, a sprite set in the sprite
+    // editor, a Tiled map as Import Tiled Map. Anything else is told.
+    bool OpenPath(const char* path);
+    // Files named on the command line or dropped together: the first map
+    // (else the first file) opens; the others are named as not opened.
+    bool OpenNames(const std::vector<std::wstring>& names);
+    // The program's command line (UTF-16): the files after the program name.
+    bool OpenCommandLine(const wchar_t* commandLine);
+    void OnDropFiles(HDROP drop);
+    // The sprite set at `path` in the sprite editor, saved back to it.
+    bool EditSpriteSet(const char* path);
+    // File > Import Tiled Map: the question, the file dialog, the import.
+    bool ImportTiled();
+    bool ImportTiled(const char* path);
+    // The TMX at `path` as a new map with unsaved changes.
+    bool ImportTiledFile(const char* path);
 
     // Toolbar and status bar (bars.cpp).
     void CreateBars();

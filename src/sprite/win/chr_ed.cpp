@@ -20,8 +20,9 @@ bool AskChrFile(HWND owner, bool save, FixedString& path) {
 
 }  // namespace
 
-void CHRed::Run(HINSTANCE instance_, HWND owner, Chr& chr_) {
+void CHRed::Run(HINSTANCE instance_, HWND owner, Chr& chr_, const char* name) {
     chr = &chr_;
+    if (name) fileName = name;
     frameIndex = 0;
     PixEd::Run(instance_, owner, chr->Frame(0));
 }

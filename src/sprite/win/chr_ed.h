@@ -11,8 +11,9 @@
 
 class CHRed : public PixEd, public SpriteEditor {
 public:
-    // Edits `chr` from frame 0; returns when the editor has closed.
-    void Run(HINSTANCE instance, HWND owner, Chr& chr);
+    // Edits `chr` from frame 0; returns when the editor has closed. `name`:
+    // the file the set was loaded from, where Save writes.
+    void Run(HINSTANCE instance, HWND owner, Chr& chr, const char* name = nullptr);
 
     int DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Attaches menu 121.
