@@ -1,5 +1,6 @@
 # Application shell: engine configuration, file flows, main window, commands.
 list(APPEND GLK_CORE_SOURCES
+  src/app/about.cpp
   src/app/engine_config.cpp
   src/app/file_check.cpp
   src/app/file_kind.cpp
@@ -20,6 +21,7 @@ list(APPEND GLK_WIN_SOURCES
   src/app/win/registry_settings.cpp
 )
 list(APPEND GLK_UNIT_TESTS
+  tests/unit/about_test.cpp
   tests/unit/engine_config_test.cpp
   tests/unit/file_kind_test.cpp
   tests/unit/file_names_test.cpp

@@ -69,6 +69,7 @@
 #define ID_FILE_RECENT1 40201
 #define ID_FILE_RECENT8 40208
 #define ID_FILE_IMPORTTILED 40221
+#define ID_HELP_ABOUT 40223
 
 // Dialog template "NEWMAPDLG" (create a new map).
 #define IDC_NEWMAP_CREATEVSP 1035       // radio: new blank tileset
@@ -93,6 +94,7 @@
 #define IDC_PIXED_NEXT 1052             // ">"
 #define IDC_PIXED_COLORSBOX 1053        // group boxes "Colors" and "Preview:"
 #define IDC_PIXED_PREVIEWBOX 1054
+#define IDC_PIXED_FRAME 1055            // "Frame i of n" in the sprite editor
 #define ID_PIXED_EXIT 40014
 #define ID_PIXED_ROTATE 40015
 #define ID_PIXED_NOISE 40016

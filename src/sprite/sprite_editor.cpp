@@ -55,6 +55,12 @@ bool SpriteEditor::AskToSave(PixEdOwner& owner, const std::function<bool()>& sav
     }
 }
 
+std::string SpriteEditor::FrameLabel() const {
+    const int count = chr ? chr->FrameCount() : 0;
+    if (count == 0) return "No frames";
+    return "Frame " + std::to_string(frameIndex + 1) + " of " + std::to_string(count);
+}
+
 bool SpriteEditor::LoadSet(Chr& set, const char* name, std::string& error) {
     // The loader's reason, so the user knows what to mend.
     if (std::string why; !set.Load(name, &why)) {

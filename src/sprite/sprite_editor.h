@@ -42,6 +42,9 @@ public:
     bool Previous(PixelEditor& editor, PixEdOwner& owner);
     bool Next(PixelEditor& editor, PixEdOwner& owner);
 
+    // "Frame 2 of 5" for the frame shown; "No frames" for an empty set.
+    std::string FrameLabel() const;
+
     // Unsaved work: a changed picture or a changed set.
     bool HasUnsavedWork(const PixelEditor& editor) const { return FrameChanged(editor) || setModified; }
     // Before the set is dropped (Exit, the close box, New, Open): true at

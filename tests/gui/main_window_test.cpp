@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/about.h"
 #include "core/log.h"
 #include "core/win/editor_messages.h"
 #include "app/win/main_window.h"
@@ -1021,4 +1022,16 @@ TEST_F(MainWindowTest, TheStatusFollowsTheEditModeWithoutAMove) {
     EXPECT_EQ(StatusPart(mw.statusBar, 1), "Obstruction layer");
     Command(ID_LAYEREDIT_LAYER1);
     EXPECT_EQ(StatusPart(mw.statusBar, 1).rfind("Left tile:", 0), 0u);
+}
+
+TEST_F(MainWindowTest, HelpAboutNamesTheVersionAndTheLibraries) {
+    driver.Then([](HWND box) { DialogDriver::Press(box, IDOK); });
+    Command(ID_HELP_ABOUT);
+    ASSERT_EQ(driver.texts.size(), 1u);
+    EXPECT_EQ(driver.captions[0], "About Gridlark");
+    EXPECT_EQ(driver.texts[0], AboutText());
+    HMENU help = GetSubMenu(GetMenu(mw.hwnd), GetMenuItemCount(GetMenu(mw.hwnd)) - 1);
+    char text[64] = "";
+    GetMenuStringA(help, ID_HELP_ABOUT, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&About Gridlark");
 }

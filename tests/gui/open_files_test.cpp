@@ -180,9 +180,15 @@ TEST_F(OpenFilesTest, ASpriteSetOpensInTheSpriteEditorAndSavesToItsFile) {
     set.AppendFrame();
     ASSERT_TRUE(set.Save(In("hero.chr").c_str()));
     std::string caption;
+    std::vector<std::string> frames;
     driver.Then([&](HWND dlg) {
         RunSteps(dlg, {[&](HWND w) {
                            caption = WindowText(w);
+                           frames.push_back(ItemText(w, IDC_PIXED_FRAME));
+                           Command(w, IDC_PIXED_NEXT);
+                       },
+                       [&](HWND w) {
+                           frames.push_back(ItemText(w, IDC_PIXED_FRAME));
                            // Spoil the file: Save must write the set back to it, not ask for a name.
                            WriteBytes(In("hero.chr"), {1, 2, 3});
                            Command(w, ID_CHRED_SAVE);
@@ -193,6 +199,7 @@ TEST_F(OpenFilesTest, ASpriteSetOpensInTheSpriteEditorAndSavesToItsFile) {
     EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_EQ(driver.captions.size(), 1u);  // no Save As dialog
     EXPECT_EQ(caption, "TileEd v1.0.3");
+    EXPECT_EQ(frames, (std::vector<std::string>{"Frame 1 of 3", "Frame 2 of 3"}));
     Chr back;
     ASSERT_TRUE(back.Load(In("hero.chr").c_str()));
     EXPECT_EQ(back.FrameCount(), set.FrameCount());

@@ -21,6 +21,7 @@
 #include "sprite/chr.h"
 #include "unit/cli_runner.h"
 #include "unit/map_compare.h"
+#include "core/version.h"
 #include "unit/test_util.h"
 
 namespace {
@@ -262,6 +263,12 @@ TEST_F(CliTest, HelpForEachCommand) {
     r = Cli("convert --help");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("IN OUT"), std::string::npos);
+}
+
+TEST_F(CliTest, VersionIsTheProjectsOne) {
+    CliRun r = Cli("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string("gridlark-cli ") + GLK_VERSION + "\n");
 }
 
 }  // namespace

@@ -75,6 +75,16 @@ TEST(SpriteEditorTest, SteppingAsksAboutAChangedFrameBothWays) {
     }
 }
 
+TEST(SpriteEditorTest, FrameLabelFollowsTheFrameAndTheSet) {
+    Fixture f(0);
+    EXPECT_EQ(f.sprite.FrameLabel(), "Frame 1 of 3");
+    ASSERT_TRUE(f.sprite.Next(f.ed, f.owner));
+    ASSERT_TRUE(f.sprite.Next(f.ed, f.owner));
+    EXPECT_EQ(f.sprite.FrameLabel(), "Frame 3 of 3");
+    f.chr.frames.clear();
+    EXPECT_EQ(f.sprite.FrameLabel(), "No frames");
+}
+
 TEST(SpriteEditorTest, EndsAndUnchangedFramesAskNothing) {
     Fixture f(0);
     EXPECT_FALSE(f.sprite.Previous(f.ed, f.owner));

@@ -16,6 +16,7 @@
 #include "cli.h"
 #include "core/file.h"
 #include "core/file_platform.h"
+#include "core/version.h"
 
 namespace cli {
 
@@ -47,7 +48,7 @@ const Command kCommands[] = {
 };
 
 void PrintUsage(FILE* out) {
-    fputs("usage: gridlark-cli COMMAND [ARGS]\n\ncommands:\n", out);
+    fputs("usage: gridlark-cli COMMAND [ARGS]\n       gridlark-cli --version\n\ncommands:\n", out);
     for (const Command& c : kCommands) fprintf(out, "  %-12s %s\n", c.name, c.summary);
     fputs("\nfile kinds (recognised by content first, then by extension):\n", out);
     for (const Kind* k : kKinds) fprintf(out, "  %-12s %s\n", k->name, k->description);
@@ -225,6 +226,10 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;
+    }
+    if (strcmp(argv[1], "--version") == 0) {
+        printf("gridlark-cli %s\n", GLK_VERSION);
+        return kExitOk;
     }
     if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0) {
         PrintUsage(stdout);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/about.h"
 #include "app/file_names.h"
 #include "app/win/config_dlg.h"
 #include "app/win/main_window.h"
@@ -62,6 +63,9 @@ void MainWindow::OnCommand(int id) {
     case ID_EDIT_VSP: ShowTileSel(); return;
     case ID_FILE_LOADVSP: LoadVsp(); return;
     case ID_FILE_IMPORTTILED: ImportTiled(); return;
+    case ID_HELP_ABOUT:
+        MessageBoxA(hwnd, AboutText().c_str(), "About Gridlark", MB_OK | MB_ICONINFORMATION);
+        return;
     case ID_LAYEREDIT_OBSTRUCTIONS: view->SetActiveLayer(EDIT_OBSTRUCTIONS); return;
     case ID_LAYEREDIT_ZONES: view->SetActiveLayer(EDIT_ZONES); return;
     case ID_LAYEREDIT_ENTITIES: view->SetActiveLayer(EDIT_ENTITIES); return;

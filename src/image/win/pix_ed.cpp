@@ -62,6 +62,7 @@ constexpr Placement kPlacements[] = {
     {ID_PIXED_FLIP, 515, 212, 62, 24},
     {ID_PIXED_ROTATE, 582, 212, 62, 24},
     {IDC_PIXED_PREVIOUS, 448, 252, 40, 24},
+    {IDC_PIXED_FRAME, 492, 257, 108, 16},
     {IDC_PIXED_NEXT, 604, 252, 40, 24},
     {IDC_PIXED_PREVIEWBOX, 436, 318, 128, 124},
 };

@@ -28,7 +28,9 @@ void CHRed::Run(HINSTANCE instance_, HWND owner, Chr& chr_, const char* name) {
 }
 
 bool CHRed::InitDialog(HWND window) {
-    return StartWindow(window, IDR_CHREDMENU);
+    const bool focus = StartWindow(window, IDR_CHREDMENU);
+    SetDlgItemTextA(window, IDC_PIXED_FRAME, FrameLabel().c_str());
+    return focus;
 }
 
 int CHRed::DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -62,7 +64,10 @@ void CHRed::Previous() {
 void CHRed::ShowCurrentFrame() {
     RefreshSurface();
     Invalidate();
+    ShowFrameNumber();
 }
+
+void CHRed::ShowFrameNumber() { SetDlgItemTextA(hwnd, IDC_PIXED_FRAME, FrameLabel().c_str()); }
 
 void CHRed::Tell(const std::string& text) { MessageBoxA(hwnd, text.c_str(), "CHRed", MB_OK | MB_ICONEXCLAMATION); }
 
@@ -78,6 +83,7 @@ int CHRed::OnCommand(HWND window, WPARAM wParam) {
     case ID_CHRED_PROPERTIES: {
         CHRpropdlg dlg;
         if (dlg.Run(instance, window, *chr)) setModified = true;
+        ShowFrameNumber();
         break;
     }
     case ID_CHRED_IMPORT: {

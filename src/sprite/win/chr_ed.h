@@ -34,5 +34,7 @@ public:
 private:
     // The picture after the set or the frame changed under it.
     void ShowCurrentFrame();
+    // "Frame i of n" under the picture.
+    void ShowFrameNumber();
     void Tell(const std::string& text);
 };
