@@ -81,6 +81,7 @@ TileImportResult TileImport::Import(int w, int h, bool padding, bool append, con
     cutter.w = w, cutter.h = h, cutter.e = padding ? 1 : 0;
     // One band per row of cells, padding row included.
     if (!ReadPngBands(name, h + cutter.e, Cutter::TakeBand, &cutter)) return cutter.refusal;
+    if (cutter.columns * cutter.rows == 0) return TileImportResult::NoWholeTile;
 
     // Start has checked the size, so the tileset takes the buffer. A
     // replaced tileset takes the new tile size and starts without strands
@@ -109,6 +110,9 @@ const char* TileImport::Message(TileImportResult result) {
     case TileImportResult::TooManyTiles: return "The tileset cannot hold that many more tiles.";
     case TileImportResult::OutOfMemory:
         return "There is not enough memory for these tiles. The tileset was not changed.";
+    case TileImportResult::NoWholeTile:
+        return "The picture holds no whole tile of that size (with its padding), so there is nothing to import. "
+               "The tileset was not changed.";
     }
     return "";
 }

@@ -21,6 +21,7 @@ enum class TileImportResult {
     NotTrueColour,  // the tileset holds palette indices
     TooManyTiles,   // the tileset would pass Vsp::kMaxBytes
     OutOfMemory,    // memory for the new tiles was refused
+    NoWholeTile,    // the sheet is smaller than one cell: nothing to import
 };
 
 class TileImport {

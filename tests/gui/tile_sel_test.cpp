@@ -19,6 +19,7 @@
 #include "gui/pix_ed_steps.h"
 #include "image/png_io.h"
 #include "res/resource.h"
+#include "tileset/tile_import.h"
 #include "tileset/win/vsp_anim_dlg.h"
 #include "unit/allocation_limit.h"
 #include "unit/test_util.h"
@@ -648,7 +649,8 @@ TEST_F(TileSelTest, ImportRefusalsAreToldAndChangeNothing) {
         DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, text.c_str());
         DialogDriver::Press(dlg, IDOK);
     });
-    for (const char* size : {"0", "abc", "1025"}) {
+    // 64: the 32 x 32 sheet holds no whole tile.
+    for (const char* size : {"0", "abc", "1025", "64"}) {
         driver.Then([&, size](HWND box) {
             DialogDriver::Press(box, IDOK);
             HWND dlg = GetWindow(box, GW_OWNER);
@@ -663,12 +665,13 @@ TEST_F(TileSelTest, ImportRefusalsAreToldAndChangeNothing) {
         DialogDriver::Press(GetWindow(box, GW_OWNER), IDCANCEL);
     });
     SelCommand(ID_VSP_IMPORT);
-    ASSERT_EQ(driver.texts.size(), 6u);
+    ASSERT_EQ(driver.texts.size(), 7u);
     EXPECT_EQ(driver.texts[1], "The file you specified could not be found.");
     EXPECT_EQ(driver.captions[1], "gah");
     EXPECT_EQ(driver.texts[2], "The file you specified is not a PNG image that can be read.");
     for (int i = 3; i < 6; ++i)
         EXPECT_EQ(driver.texts[i], "The tile width and height must be whole numbers from 1 to 1024.") << i;
+    EXPECT_EQ(driver.texts[6], TileImport::Message(TileImportResult::NoWholeTile));
     EXPECT_EQ(Colours(), (std::vector<uint32_t>{kRed, kGreen}));
     EXPECT_EQ(mw.vsp.tileWidth, 16);
 
@@ -682,9 +685,9 @@ TEST_F(TileSelTest, ImportRefusalsAreToldAndChangeNothing) {
     });
     Answer(IDOK);
     SelCommand(ID_VSP_IMPORT);
-    ASSERT_EQ(driver.texts.size(), 8u);
-    EXPECT_EQ(driver.texts[7], "Olm is an idjit and can't code the importer to work with\n8 bit images yet.");
-    EXPECT_EQ(driver.captions[7], "Off with his head!");
+    ASSERT_EQ(driver.texts.size(), 9u);
+    EXPECT_EQ(driver.texts[8], "Olm is an idjit and can't code the importer to work with\n8 bit images yet.");
+    EXPECT_EQ(driver.captions[8], "Off with his head!");
     EXPECT_EQ(mw.vsp.TileCount(), 2);
     EXPECT_EQ(mw.vsp.Bpp(), 1u);
 }

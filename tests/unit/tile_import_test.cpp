@@ -63,8 +63,6 @@ TEST(TileImport, CutsCellsLeftToRightTopToBottom) {
         {68, 34, true, {{0, 0}, {17, 0}, {34, 0}, {51, 0}, {0, 17}, {17, 17}, {34, 17}, {51, 17}}},
         // 67 pixels hold only 3 padded cells: the last tile needs its gap pixel.
         {67, 17, true, {{0, 0}, {17, 0}, {34, 0}}},
-        // Smaller than one cell: no tile, but the tileset is still replaced.
-        {15, 40, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -109,15 +107,16 @@ TEST(TileImport, AppendCutsAtTheTilesetsOwnSizeAfterTheExistingTiles) {
     EXPECT_TRUE(TileFrom(v, 21, 32, 0));
     EXPECT_EQ(v.anims[0].first, 5);
 
-    // Too small for one cell: nothing is added.
+    // Too small for one cell: refused, and nothing is added.
     const std::string tiny = WriteSheet(dir, "tiny.png", 31, 64);
-    ASSERT_EQ(import.Import(16, 16, false, true, tiny.c_str()), TileImportResult::Imported);
+    ASSERT_EQ(import.Import(16, 16, false, true, tiny.c_str()), TileImportResult::NoWholeTile);
     EXPECT_EQ(v.TileCount(), 22);
 }
 
 TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
     TempDir dir;
     const std::string sheet = WriteSheet(dir, "sheet.png", 32, 32);
+    const std::string small = WriteSheet(dir, "small.png", 10, 10);
     const std::string text = dir.File("notes.png");
     WriteBytes(text, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
     struct Case {
@@ -154,6 +153,11 @@ TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
         {"negative", -16, 16, false, sheet, 4, TileImportResult::BadTileSize},
         {"width 1025", 1025, 16, false, sheet, 4, TileImportResult::BadTileSize},
         {"append to palette tiles", 16, 16, true, sheet, 1, TileImportResult::NotTrueColour},
+        // A sheet smaller than one cell would import nothing (and a replace
+        // would leave only blank tiles).
+        {"no whole tile, replace", 16, 16, false, small, 4, TileImportResult::NoWholeTile},
+        {"no whole tile, append", 16, 16, true, small, 4, TileImportResult::NoWholeTile},
+        {"no whole tile with padding", 32, 32, false, sheet, 4, TileImportResult::NoWholeTile},
     };
     for (const Case& c : cases) {
         Vsp v;
@@ -169,7 +173,8 @@ TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
         const uint32_t generation = v.generation;
         TileImport import;
         import.vsp = &v;
-        EXPECT_EQ(import.Import(c.w, c.h, false, c.append, c.file.c_str()), c.result) << c.what;
+        const bool padding = std::string(c.what).find("padding") != std::string::npos;
+        EXPECT_EQ(import.Import(c.w, c.h, padding, c.append, c.file.c_str()), c.result) << c.what;
         EXPECT_NE(std::string(TileImport::Message(c.result)), "") << c.what;
         EXPECT_EQ(v.TileCount(), 99) << c.what;
         EXPECT_EQ(v.generation, generation) << c.what;
@@ -179,8 +184,9 @@ TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
     Vsp v;
     TileImport import;
     import.vsp = &v;
-    EXPECT_EQ(import.Import(1, 1024, false, false, sheet.c_str()), TileImportResult::Imported);
-    EXPECT_EQ(v.TileCount(), 100);
+    const std::string tall = WriteSheet(dir, "tall.png", 1, 1024);
+    EXPECT_EQ(import.Import(1, 1024, false, false, tall.c_str()), TileImportResult::Imported);
+    EXPECT_EQ(v.TileCount(), 101);
     EXPECT_EQ(v.tileHeight, 1024);
 }
 
