@@ -6,6 +6,7 @@
 #include "core/file.h"
 #include "core/format_text.h"
 #include "core/map.h"
+#include "core/staged_outputs.h"
 #include "tileset/vsp.h"
 #include "tmx/tmx_import.h"
 
@@ -43,5 +44,80 @@ ImportTiledResult ImportTiledFiles(Map& map, Vsp& vsp, MapFiles& files, const ch
         for (const std::string& w : imported.warnings) list.append("\r\n").append(w);
         r.messages.push_back(list);
     }
+    return r;
+}
+
+TiledExportNames::TiledExportNames(const std::string& tmxFile) : tmx(tmxFile) {
+    const std::filesystem::path path(tmxFile);
+    const std::filesystem::path folder = path.parent_path();
+    const std::string stem = path.stem().string();
+    tsx = (folder / (stem + ".tsx")).string();
+    sheet = (folder / (stem + ".png")).string();
+    markers = (folder / (stem + "-markers.png")).string();
+}
+
+std::string TiledExportNames::Stem() const { return std::filesystem::path(tmx).stem().string(); }
+
+std::vector<std::string> TiledExportNames::ExistingCompanions() const {
+    std::vector<std::string> found;
+    for (const std::string* name : {&tsx, &sheet, &markers}) {
+        std::error_code ec;
+        if (std::filesystem::exists(*name, ec)) found.push_back(*name);
+    }
+    return found;
+}
+
+namespace {
+
+// Writes `size` bytes through File (temporary file, then rename).
+bool WriteWhole(const std::string& name, const void* bytes, size_t size) {
+    File f;
+    if (!f.OpenWrite(name.c_str(), true)) return false;
+    f.Write(bytes, static_cast<int>(size));
+    return f.Close();
+}
+
+}  // namespace
+
+bool WriteTiledExport(const TmxExport& exported, const TiledExportNames& names, std::string& failed, std::string& why) {
+    struct Output {
+        const std::string& name;
+        const void* bytes;
+        size_t size;
+        std::string staged;
+    } outputs[] = {
+        {names.sheet, exported.sheet.data(), exported.sheet.size(), {}},
+        {names.markers, exported.markers.data(), exported.markers.size(), {}},
+        {names.tsx, exported.tsx.data(), exported.tsx.size(), {}},
+        {names.tmx, exported.tmx.data(), exported.tmx.size(), {}},
+    };
+    StagedOutputs staged;
+    for (Output& o : outputs)
+        if (!staged.Stage(o.name, o.staged, why)) return failed = o.name, false;
+    for (const Output& o : outputs)
+        if (!WriteWhole(o.staged, o.bytes, o.size)) {
+            failed = o.name;
+            why = *LastFileProblem() ? LastFileProblem() : "the system gave no reason";
+            return false;
+        }
+    return staged.Commit(failed, why);
+}
+
+ExportTiledResult ExportTiledFiles(const Map& map, const Vsp& vsp, const std::string& tmxFile) {
+    ExportTiledResult r;
+    const TiledExportNames names(tmxFile);
+    TmxExport exported;
+    if (!ExportTmx(map, vsp, names.Stem(), exported)) {
+        r.messages.push_back(FormatText("The map cannot be exported to Tiled: %s. Nothing was written.",
+                                        exported.refusal.c_str()));
+        return r;
+    }
+    std::string failed, why;
+    if (!WriteTiledExport(exported, names, failed, why)) {
+        r.messages.push_back(
+            FormatText("Could not write %s: %s. Nothing was exported.", failed.c_str(), why.c_str()));
+        return r;
+    }
+    r.exported = true;
     return r;
 }

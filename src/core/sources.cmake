@@ -12,6 +12,7 @@ list(APPEND GLK_CORE_SOURCES
   src/core/rle.cpp
   src/core/dialog_fields.cpp
   src/core/diagnostics.cpp
+  src/core/staged_outputs.cpp
 )
 # The base of every dialog and the file dialogs, shared by the window code of
 # every folder.

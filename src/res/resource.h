@@ -69,6 +69,7 @@
 #define ID_FILE_RECENT1 40201
 #define ID_FILE_RECENT8 40208
 #define ID_FILE_IMPORTTILED 40221
+#define ID_FILE_EXPORTTILED 40222
 #define ID_HELP_ABOUT 40223
 
 // Dialog template "NEWMAPDLG" (create a new map).

@@ -252,4 +252,44 @@ TEST_F(OpenFilesTest, ADamagedTiledMapIsRefusedWithItsReason) {
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [kept.map]");
 }
 
+TEST_F(OpenFilesTest, ExportToTiledWritesFourFilesThatImportBack) {
+    WriteMap("level.map", 6);
+    ASSERT_TRUE(mw.OpenMapFile(In("level.map").c_str()));
+    mw.history.SetTile(mw.map, 4, 2, 0, 7);
+    mw.AfterEdit(true);
+    // A file of the same stem the user did not name: asked about, and No
+    // writes nothing.
+    WriteBytes(In("out.png"), {'k', 'e', 'p', 't'});
+    const std::string typed = In("out");
+    auto chooseFile = [&] {
+        driver.Then([typed](HWND dlg) {
+            SetDlgItemTextA(dlg, 0x47C, typed.c_str());
+            SetDlgItemTextA(dlg, 0x480, typed.c_str());
+            DialogDriver::Press(dlg, IDOK);
+        });
+    };
+    chooseFile();
+    driver.Then([](HWND box) { DialogDriver::Press(box, IDNO); });
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_FILE_EXPORTTILED, 0);
+    EXPECT_EQ(driver.Pending(), 0u);
+    ASSERT_EQ(driver.texts.size(), 2u);
+    EXPECT_EQ(driver.texts[1], "The export also writes these files, which exist already:\r\n" + In("out.png") +
+                                   "\r\nDo you want to replace them?");
+    EXPECT_FALSE(fs::exists(In("out.tmx")));
+    EXPECT_EQ(ReadBytes(In("out.png")), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+
+    chooseFile();
+    driver.Then([](HWND box) { DialogDriver::Press(box, IDYES); });
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_FILE_EXPORTTILED, 0);
+    EXPECT_EQ(driver.Pending(), 0u);
+    for (const char* name : {"out.tmx", "out.tsx", "out.png", "out-markers.png"}) EXPECT_TRUE(fs::exists(In(name))) << name;
+    // The map with its unsaved change, as an import gives it back.
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map] *");
+    Map exported = mw.map;
+    driver.Then([](HWND box) { DialogDriver::Press(box, IDNO); });  // "Save changes?"
+    ASSERT_TRUE(mw.OpenPath(In("out.tmx").c_str()));
+    EXPECT_EQ(mw.map.GetTile(4, 2, 0), 7u);
+    EXPECT_EQ(mw.map.layers, exported.layers);
+}
+
 }  // namespace

@@ -82,13 +82,13 @@ protected:
 TEST_F(UserSettingsTest, TheLastEightMapsAreListedNewestFirstAndSurviveARestart) {
     EXPECT_EQ(FileMenu(mw.hwnd), (std::vector<std::string>{"&New Map", "&Open Map\tCtrl+O", "Load &VSP",
                                                             "&Save Map\tF10 or Ctrl+S", "Save Map &As", "-",
-                                                            "&Import Tiled Map...", "-", "E&xit\tAlt+F4"}));
+                                                            "&Import Tiled Map...", "Ex&port to Tiled...", "-", "E&xit\tAlt+F4"}));
     for (int i = 1; i <= 9; ++i) {
         WriteMap("m" + std::to_string(i) + ".map");
         ASSERT_TRUE(mw.OpenMapFile(Maps("m" + std::to_string(i) + ".map").c_str()));
     }
     std::vector<std::string> want = {"&New Map", "&Open Map\tCtrl+O", "Load &VSP", "&Save Map\tF10 or Ctrl+S",
-                                     "Save Map &As", "-", "&Import Tiled Map...", "-"};
+                                     "Save Map &As", "-", "&Import Tiled Map...", "Ex&port to Tiled...", "-"};
     for (int i = 9; i >= 2; --i) want.push_back("&" + std::to_string(10 - i) + " " + Maps("m" + std::to_string(i) + ".map"));
     want.push_back("-");
     want.push_back("E&xit\tAlt+F4");
@@ -101,8 +101,8 @@ TEST_F(UserSettingsTest, TheLastEightMapsAreListedNewestFirstAndSurviveARestart)
     SendMessageA(mw.hwnd, WM_COMMAND, ID_FILE_RECENT1 + 2, 0);
     PumpMessages();
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [m7.map]");
-    EXPECT_EQ(FileMenu(mw.hwnd).at(8), "&1 " + Maps("m7.map"));
-    EXPECT_EQ(FileMenu(mw.hwnd).at(10), "&3 " + Maps("m8.map"));
+    EXPECT_EQ(FileMenu(mw.hwnd).at(9), "&1 " + Maps("m7.map"));
+    EXPECT_EQ(FileMenu(mw.hwnd).at(11), "&3 " + Maps("m8.map"));
 }
 
 TEST_F(UserSettingsTest, ARecentMapWhoseFileIsGoneIsToldAndLeavesTheList) {
@@ -123,8 +123,8 @@ TEST_F(UserSettingsTest, ARecentMapWhoseFileIsGoneIsToldAndLeavesTheList) {
     EXPECT_EQ(std::count_if(menu.begin(), menu.end(), [](const std::string& s) { return s.rfind("&", 0) == 0 && s[1] >= '1' && s[1] <= '8'; }), 1);
     Restart();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(FileMenu(mw.hwnd).at(8), "&1 " + Maps("kept.map"));
-    EXPECT_EQ(FileMenu(mw.hwnd).at(9), "-");
+    EXPECT_EQ(FileMenu(mw.hwnd).at(9), "&1 " + Maps("kept.map"));
+    EXPECT_EQ(FileMenu(mw.hwnd).at(10), "-");
 }
 
 TEST_F(UserSettingsTest, ARecentMapAsksBeforeUnsavedChangesGo) {

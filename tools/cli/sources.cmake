@@ -5,7 +5,6 @@ list(APPEND GLK_CLI_SOURCES
   tools/cli/chr_commands.cpp
   tools/cli/png_commands.cpp
   tools/cli/render_command.cpp
-  tools/cli/staged_outputs.cpp
   tools/cli/tmx_export.cpp
   tools/cli/tmx_import.cpp
   tools/cli/check_command.cpp

@@ -1,31 +1,19 @@
 // gridlark-cli export-tmx: the arguments, the files read and written, and
 // the messages; the export itself is ExportTmx (src/tmx).
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <cxxopts.hpp>
 
+#include "app/tiled_files.h"
 #include "cli.h"
 #include "core/file.h"
 #include "core/map.h"
-#include "staged_outputs.h"
 #include "tileset/vsp.h"
 #include "tmx/tmx_export.h"
 
 namespace cli {
-namespace {
-
-// Writes `size` bytes through File (temporary file, then rename).
-bool WriteWhole(const std::string& name, const void* bytes, size_t size) {
-    File f;
-    if (!f.OpenWrite(name.c_str(), true)) return false;
-    f.Write(bytes, static_cast<int>(size));
-    return f.Close();
-}
-
-}  // namespace
 
 int RunExportTmx(int argc, char** argv) {
     cxxopts::Options options(
@@ -47,13 +35,8 @@ int RunExportTmx(int argc, char** argv) {
     if (rc >= 0) return rc;
     const std::string mapFile = result["map"].as<std::string>();
     const std::string outFile = result["out"].as<std::string>();
-    const std::filesystem::path outPath(outFile);
-    const std::string stem = outPath.stem().string();
-    const std::filesystem::path folder = outPath.parent_path();
-    // The names ExportTmx gives the files beside the TMX.
-    const std::string tsxName = stem + ".tsx", sheetName = stem + ".png", markerName = stem + "-markers.png";
-    const std::string sheetFile = (folder / sheetName).string(), markerFile = (folder / markerName).string(),
-                      tsxFile = (folder / tsxName).string();
+    const TiledExportNames names(outFile);
+    const std::string &tsxFile = names.tsx, &sheetFile = names.sheet, &markerFile = names.markers;
     const std::vector<std::string> outputs = {outFile, tsxFile, sheetFile, markerFile};
     if (!OutputsPlaceable(outputs, rc)) return rc;
 
@@ -69,7 +52,7 @@ int RunExportTmx(int argc, char** argv) {
         return FileError(tilesetFile, std::string("cannot load the tileset: ") +
                                           (*LastFileProblem() ? LastFileProblem() : "damaged, or not a tileset"));
     TmxExport exported;
-    if (!ExportTmx(m, vsp, stem, exported)) {
+    if (!ExportTmx(m, vsp, names.Stem(), exported)) {
         switch (exported.fault) {
         case TmxExportFault::Map: return FileError(mapFile, exported.refusal);
         case TmxExportFault::Tileset: return FileError(tilesetFile, exported.refusal);
@@ -79,22 +62,9 @@ int RunExportTmx(int argc, char** argv) {
         }
     }
 
-    StagedOutputs staged;
-    std::string sheetTemp, markerTemp, tsxTemp, tmxTemp;
-    if (!staged.Stage(sheetFile, sheetTemp, why)) return FileError(sheetFile, "cannot write the file: " + why);
-    if (!staged.Stage(markerFile, markerTemp, why)) return FileError(markerFile, "cannot write the file: " + why);
-    if (!staged.Stage(tsxFile, tsxTemp, why)) return FileError(tsxFile, "cannot write the file: " + why);
-    if (!staged.Stage(outFile, tmxTemp, why)) return FileError(outFile, "cannot write the file: " + why);
-    if (!WriteWhole(sheetTemp, exported.sheet.data(), exported.sheet.size()))
-        return FileError(sheetFile, "cannot write the file: " + FileProblem());
-    if (!WriteWhole(markerTemp, exported.markers.data(), exported.markers.size()))
-        return FileError(markerFile, "cannot write the file: " + FileProblem());
-    if (!WriteWhole(tsxTemp, exported.tsx.data(), exported.tsx.size()))
-        return FileError(tsxFile, "cannot write the file: " + FileProblem());
-    if (!WriteWhole(tmxTemp, exported.tmx.data(), exported.tmx.size()))
-        return FileError(outFile, "cannot write the file: " + FileProblem());
     std::string failed;
-    if (!staged.Commit(failed, why)) return FileError(failed, "cannot write the file: " + why);
+    if (!WriteTiledExport(exported, names, failed, why))
+        return FileError(failed, "cannot write the file: " + why);
     return kExitOk;
 }
 

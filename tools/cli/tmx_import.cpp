@@ -10,7 +10,7 @@
 #include "app/tiled_files.h"
 #include "cli.h"
 #include "core/file.h"
-#include "staged_outputs.h"
+#include "core/staged_outputs.h"
 #include "tileset/vsp.h"
 #include "tmx/tmx_import.h"
 

@@ -63,6 +63,7 @@ void MainWindow::OnCommand(int id) {
     case ID_EDIT_VSP: ShowTileSel(); return;
     case ID_FILE_LOADVSP: LoadVsp(); return;
     case ID_FILE_IMPORTTILED: ImportTiled(); return;
+    case ID_FILE_EXPORTTILED: ExportTiled(); return;
     case ID_HELP_ABOUT:
         MessageBoxA(hwnd, AboutText().c_str(), "About Gridlark", MB_OK | MB_ICONINFORMATION);
         return;

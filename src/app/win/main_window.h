@@ -149,6 +149,12 @@ public:
     bool ImportTiled(const char* path);
     // The TMX at `path` as a new map with unsaved changes.
     bool ImportTiledFile(const char* path);
+    // File > Export to Tiled: the file dialog, then ExportTiledFile.
+    bool ExportTiled();
+    // The map and tileset in memory as the TMX `path` (".tmx" added when
+    // missing) and its companions; asks before replacing a file the user
+    // did not name.
+    bool ExportTiledFile(const char* path);
 
     // Toolbar and status bar (bars.cpp).
     void CreateBars();

@@ -11,6 +11,7 @@
 #include "app/file_kind.h"
 #include "app/tiled_files.h"
 #include "app/win/main_window.h"
+#include "core/file.h"
 #include "core/format_text.h"
 #include "core/win/file_dialog.h"
 #include "sprite/chr.h"
@@ -165,4 +166,32 @@ bool MainWindow::ImportTiledFile(const char* path) {
     }
     ShowMessages(r.messages);
     return r.imported;
+}
+
+bool MainWindow::ExportTiled() {
+    FixedString path;
+    if (!AskFileName(hwnd, true, "Export to Tiled", "Tiled maps (*.tmx)\0*.tmx\0", path)) return false;
+    return ExportTiledFile(path.text);
+}
+
+bool MainWindow::ExportTiledFile(const char* path) {
+    std::string tmx = path;
+    // The dialog asked about the name as typed; the others are written
+    // beside it under names the user did not choose.
+    std::vector<std::string> existing;
+    if (LowerExtension(tmx) != "tmx") {
+        tmx += ".tmx";
+        if (FileExists(tmx.c_str())) existing.push_back(tmx);
+    }
+    const TiledExportNames names(tmx);
+    for (const std::string& name : names.ExistingCompanions()) existing.push_back(name);
+    if (!existing.empty()) {
+        std::string question = "The export also writes these files, which exist already:";
+        for (const std::string& name : existing) question.append("\r\n").append(name);
+        question += "\r\nDo you want to replace them?";
+        if (MessageBoxA(hwnd, question.c_str(), kTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    }
+    const ExportTiledResult r = ExportTiledFiles(map, vsp, tmx);
+    ShowMessages(r.messages);
+    return r.exported;
 }

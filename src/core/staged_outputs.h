@@ -1,10 +1,9 @@
 #pragma once
-// The staging of several output files of one gridlark-cli command.
+// The staging of several output files of one command (a CLI command, an
+// export of the editor).
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace cli {
 
 // Output files written under temporary names and put in place together:
 // either every file appears or none does (an existing file is replaced only
@@ -28,5 +27,3 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> files;  // staged, target
 };
-
-}  // namespace cli

@@ -1,10 +1,8 @@
-#include "staged_outputs.h"
+#include "core/staged_outputs.h"
 
 #include <cstdio>
 
 #include "core/file_platform.h"
-
-namespace cli {
 
 StagedOutputs::~StagedOutputs() {
     for (const auto& f : files) {
@@ -42,5 +40,3 @@ bool StagedOutputs::Commit(std::string& failed, std::string& why) {
     files.clear();
     return true;
 }
-
-}  // namespace cli
