@@ -191,6 +191,28 @@ TEST_F(AutosaveTest, NoAtStartDeletesEachCopyNewestFirst) {
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7") << "the new map as always";
 }
 
+TEST_F(AutosaveTest, CopiesOlderThanThirtyDaysGoWithoutAQuestion) {
+    recoveryFolder = dir.path / "Recovery";
+    LeaveCopy("ancient", 7, Now() - 31 * 24 * 60 * 60, Maps("level.map"));
+    StartEditor(dir.path / "work");
+    EXPECT_TRUE(driver.texts.empty()) << driver.texts.front();
+    EXPECT_TRUE(NamesIn(recoveryFolder).empty());
+}
+
+TEST_F(AutosaveTest, OpeningAMapWithANewerCopyAsksAboutIt) {
+    StartEditor(dir.path / "work");
+    // Left meanwhile (by a run that ended while this one went on).
+    LeaveCopy("other-run", 6, Now() + 5, Maps("level.map"));
+    LeaveCopy("older-than-the-file", 4, Now() - 3600, Maps("level.map"));
+    Answer(IDYES);
+    ASSERT_TRUE(mw.OpenMapFile(Maps("level.map").c_str()));
+    ASSERT_EQ(driver.texts.size(), 1u) << "only the copy newer than the file is offered";
+    EXPECT_NE(driver.texts[0].find("changes to level.map from"), std::string::npos) << driver.texts[0];
+    EXPECT_EQ(mw.map.GetTile(1, 1, 0), 6u);
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map] *");
+    ExpectUserFilesUntouched();
+}
+
 TEST_F(AutosaveTest, ADamagedCopyIsRefusedWithItsMessageAndKeptAside) {
     recoveryFolder = dir.path / "Recovery";
     LeaveCopy("crashed", 7, Now() - 60, Maps("level.map"));

@@ -114,7 +114,6 @@ void MainWindow::AutosaveTick() {
 }
 
 void MainWindow::DiscardRecoveryCopy() {
-    autosave.Copied();
     if (!recoveryWriter || !recoveryCopyWritten) return;
     recoveryWriter->Remove();
     recoveryCopyWritten = false;

@@ -304,8 +304,11 @@ SaveChoice MainWindow::AskSaveChanges(const std::string& question) {
     switch (MessageBoxA(hwnd, question.c_str(), kTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return SaveChoice::Yes;
     case IDNO:
-        // The work is thrown away; so is its copy.
+        // The work is thrown away; so is its copy. (Should the action
+        // still be cancelled, as a New Map dialog can be, the work left is
+        // copied again an interval later.)
         DiscardRecoveryCopy();
+        autosave.Changed(static_cast<int64_t>(GetTickCount64()));
         return SaveChoice::No;
     default: return SaveChoice::Cancel;
     }
