@@ -134,12 +134,12 @@ bool TakeSnapshot(const Map& map, const Vsp& vsp, const MapFiles& files, Recover
     out.mapFile = files.mapFileName.text;
     out.tilesetLoaded = files.tilesetLoaded;
     out.tilesetFile = files.tilesetFile.text;
-    out.vsp.reset();
-    if (files.tilesetLoaded) {
-        out.vsp.reset(new (std::nothrow) Vsp());
-        if (!out.vsp || !out.vsp->CopyFrom(vsp)) return false;
+    if (!files.tilesetLoaded) {
+        out.vsp.reset();
+        return true;
     }
-    return true;
+    if (!out.vsp) out.vsp.reset(new (std::nothrow) Vsp());
+    return out.vsp && out.vsp->CopyFrom(vsp);
 }
 
 std::string RecoveryFolder::PathOf(const std::string& name) const {

@@ -73,6 +73,8 @@ struct RecoverySnapshot {
 };
 // Copies the documents: the grids and records as they are, the tileset
 // only when it is the map's (otherwise it is never saved with the map).
+// `out` may hold an earlier snapshot, whose memory is then filled again
+// (the grids of a map of the same size without a single allocation).
 // False (out of memory) leaves `out` unusable.
 bool TakeSnapshot(const Map& map, const Vsp& vsp, const MapFiles& files, RecoverySnapshot& out);
 

@@ -38,6 +38,11 @@ void RecoveryWriter::Finish() {
     wake.wait(hold, [this] { return !waiting && !removeWaiting && !busy; });
 }
 
+std::unique_ptr<RecoverySnapshot> RecoveryWriter::Spare() {
+    std::lock_guard<std::mutex> hold(lock);
+    return std::move(spare);
+}
+
 void RecoveryWriter::Run() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
@@ -49,14 +54,21 @@ void RecoveryWriter::Run() {
         removeWaiting = false;
         busy = true;
         hold.unlock();
+        std::unique_ptr<RecoverySnapshot> freed;
         if (snapshot) {
             std::string why;
             const bool written = folder.Write(id, *snapshot, now, why);
-            snapshot.reset();
             if (done) done(written, why);
         } else if (remove) {
             folder.Remove(id);
         }
+        hold.lock();
+        // The work is saved or thrown away: so is the spare, here rather
+        // than on the window thread.
+        if (remove) freed = std::move(spare);
+        else if (snapshot) spare = std::move(snapshot);
+        hold.unlock();
+        freed.reset();
         hold.lock();
         busy = false;
         wake.notify_all();

@@ -32,6 +32,11 @@ public:
     void Remove();
     // Waits until every request so far has been carried out.
     void Finish();
+    // A snapshot written already, to be filled anew (null when there is
+    // none): copying into memory in use spares the window thread the
+    // system's work of handing out fresh pages, most of a first copy's
+    // time on a large map. Kept until the copy is removed.
+    std::unique_ptr<RecoverySnapshot> Spare();
 
     const RecoveryFolder& Folder() const { return folder; }
     const std::string& Id() const { return id; }
@@ -45,6 +50,7 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     std::unique_ptr<RecoverySnapshot> waiting;
+    std::unique_ptr<RecoverySnapshot> spare;
     int64_t waitingTime = 0;
     bool removeWaiting = false;
     bool busy = false;

@@ -292,12 +292,18 @@ TEST_F(RecoveryTest, TheWriterWritesOnItsThreadAndRemovesAfterAWriteUnderWay) {
         writer.Write(std::move(snap), kNow);
         writer.Finish();
         EXPECT_EQ(folder.List().size(), 1u);
-        snap = std::make_unique<RecoverySnapshot>();
+        // The written snapshot comes back to be filled again.
+        snap = writer.Spare();
+        ASSERT_NE(snap, nullptr);
+        EXPECT_EQ(writer.Spare(), nullptr) << "handed out once";
+        map.SetTile(3, 2, 0, 9);
         ASSERT_TRUE(TakeSnapshot(map, vsp, files, *snap));
+        EXPECT_EQ(snap->map.GetTile(3, 2, 0), 9u);
         writer.Write(std::move(snap), kNow + 1);
         writer.Remove();
         writer.Finish();
         EXPECT_TRUE(NamesIn(dir.path / "Recovery").empty());
+        EXPECT_EQ(writer.Spare(), nullptr) << "the memory goes with the copy";
     }
     EXPECT_GE(writes, 1);
     EXPECT_TRUE(allWritten);

@@ -99,7 +99,8 @@ void MainWindow::AutosaveTick() {
         return;
     }
     if (!autosave.Due(now, true)) return;
-    auto snapshot = std::make_unique<RecoverySnapshot>();
+    std::unique_ptr<RecoverySnapshot> snapshot = recoveryWriter->Spare();
+    if (!snapshot) snapshot = std::make_unique<RecoverySnapshot>();
     if (!TakeSnapshot(map, vsp, files, *snapshot)) {
         {
             std::lock_guard<std::mutex> hold(recoveryProblemLock);
