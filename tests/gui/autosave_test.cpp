@@ -253,6 +253,10 @@ TEST_F(AutosaveTest, AFolderThatCannotBeWrittenIsToldOnceAndEditingGoesOn) {
     Paint(1, 1);
     ASSERT_TRUE(RunUntil([&] { return status().rfind("No recovery copy: ", 0) == 0; })) << status();
     EXPECT_NE(status().find("recovery folder"), std::string::npos) << status();
+    // The pointer's texts leave it there for a while.
+    SendMessageA(view->window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+    PumpMessages();
+    EXPECT_EQ(status().rfind("No recovery copy: ", 0), 0u) << status();
     Paint(2, 1);
     Sleep(2500);
     PumpMessages();

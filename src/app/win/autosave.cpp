@@ -36,6 +36,10 @@ std::string TimeText(int64_t t) {
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
+// How long the notice of a folder that cannot be written stays in the
+// status bar while the pointer moves.
+constexpr uint64_t kNoticeMilliseconds = 20000;
+
 }  // namespace
 
 std::string MainWindow::RecoveryFolderPath() {
@@ -131,6 +135,7 @@ void MainWindow::RecoveryWritten(bool written) {
     std::string text = "No recovery copy: ";
     text += why;
     SetStatusText(StatusText::kParts - 1, text.c_str());
+    noticeUntil = GetTickCount64() + kNoticeMilliseconds;
     Log("%s", text.c_str());
 }
 

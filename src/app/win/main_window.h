@@ -141,6 +141,10 @@ public:
     int statusX = 0;
     int statusY = 0;
     bool statusKnown = false;
+    // A notice in the status bar's last part (a recovery folder that cannot
+    // be written) that the pointer's texts leave alone until this tick
+    // count, so the user has time to read it.
+    uint64_t noticeUntil = 0;
 
     // The entity tool's questions, asked over the map view (commands.cpp).
     bool AskNewEntity() override;
