@@ -21,6 +21,10 @@ cd "$work"
 # A crash must end the program, not wait on Wine's crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 
+# Its recovery copies stay with this run, not in the prefix's user folder
+# where a later run would be asked about them.
+mkdir -p "$work/recovery"
+export GRIDLARK_RECOVERY_FOLDER=$(winepath -w "$work/recovery")
 wine "$bin/gridlark.exe" &
 editor=$!
 rc=0

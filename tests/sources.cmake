@@ -21,4 +21,5 @@ list(APPEND GLK_BENCH_SOURCES
   tests/bench/obstruction_bench.cpp
   tests/bench/tileset_bench.cpp
   tests/bench/tools_bench.cpp
+  tests/bench/recovery_bench.cpp
 )

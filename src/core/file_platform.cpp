@@ -1,6 +1,7 @@
 // POSIX: names are bytes, used as given.
 #include "core/file_platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -120,6 +121,35 @@ bool IsSpecialFile(const char* name, FixedString& what) {
 bool SameFile(const char* a, const char* b) {
     struct stat sa, sb;
     return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool ListFolder(const char* folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    DIR* dir = opendir(folder);
+    if (!dir) return false;
+    while (const dirent* e = readdir(dir)) {
+        const std::string path = std::string(folder) + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back({e->d_name, static_cast<int64_t>(st.st_mtime)});
+    }
+    closedir(dir);
+    return true;
+}
+
+bool MakeFolders(const char* folder, FixedString& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder)) return true;
+    why = ec ? ec.message().c_str() : "is not a folder";
+    return false;
+}
+
+bool RemoveFile(const char* name) { return unlink(name) == 0 || errno == ENOENT; }
+
+int64_t FileModifiedTime(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : -1;
 }
 
 void InstallInterruptCleanup() {

@@ -5,7 +5,10 @@
 // same way: on Windows the ANSI functions throughout, so a name that opened
 // can also be renamed and removed whatever the code page; on POSIX the bytes
 // as given.
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/fixed_string.h"
 
@@ -38,6 +41,24 @@ bool IsSpecialFile(const char* name, FixedString& what);
 // Whether `a` and `b` name the same existing file (by identity, not by
 // spelling: links, "./", case on Windows).
 bool SameFile(const char* a, const char* b);
+
+// A regular file directly inside a folder, with when it was last written
+// (seconds since 1970, UTC).
+struct FolderEntry {
+    std::string name;
+    int64_t modified = 0;
+};
+// The regular files directly inside `folder` (no sub-folders, no links'
+// targets followed into other folders). False when the folder cannot be read.
+bool ListFolder(const char* folder, std::vector<FolderEntry>& out);
+// Makes `folder` and every missing folder above it. False, with the reason
+// in `why`, when it is not a folder afterwards.
+bool MakeFolders(const char* folder, FixedString& why);
+// Removes the file `name`. False when it is still there.
+bool RemoveFile(const char* name);
+// When the file `name` was last written (seconds since 1970, UTC), or -1
+// when it cannot be found.
+int64_t FileModifiedTime(const char* name);
 
 // Installs handlers that remove the temporary files of unfinished saves
 // when the process is interrupted (Ctrl+C, a terminal closing, a kill).

@@ -139,6 +139,9 @@ public:
 
     // The map as it is now is what the file holds.
     void MarkSaved();
+    // No state of the history is what the file holds (a recovered map: its
+    // changes are in no file of the user's until a save).
+    void MarkUnsaved() { saved_ = -1; }
     // Whether the map differs from the last saved (or new, or opened) state.
     bool Modified() const;
 

@@ -440,6 +440,18 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, replace.c_str(), "BM_ReplaceAllLayers", "BM_ReadEveryTile", 2.0);
     PrintRatio(reporter, "tile import 2048x2048 sheet of 16x16 (append) / reading the PNG alone", "BM_ImportSheet2048",
                "BM_ReadPng2048", 3.0);
+    // The window thread's share of a recovery copy may take 50 ms, or twice
+    // a plain copy of the grids on a machine where that alone takes longer.
+    for (const char* arg : {"/1", "/0"}) {
+        auto snap = reporter.ms.find(std::string("BM_RecoverySnapshot") + arg);
+        auto copy = reporter.ms.find(std::string("BM_MemcpyMapGrids") + arg);
+        if (snap == reporter.ms.end() || copy == reporter.ms.end() || copy->second <= 0) continue;
+        const double ratio = snap->second / copy->second;
+        printf("recovery snapshot of a 4096x2730 map of 6 layers%s / one memcpy of its grids: %.2fx (%.2f ms / %.2f "
+               "ms CPU; target <= 50 ms or <= 2.00x) %s\n",
+               *(arg + 1) == '1' ? "" : ", first copy into fresh memory", ratio, snap->second, copy->second,
+               snap->second <= 50 || ratio <= 2 ? "ok" : "MISSED");
+    }
     // As for the zoomed view: the blocks as the editor composes them, then,
     // for information, with the copy that stands for the window's blit.
     PrintRatio(reporter, "tileset window 1920x1080 of 16x16 tiles / 1 memcpy pass", "BM_PaintTileWindow1080p/0",

@@ -30,6 +30,10 @@ e2e_start() {
   mkdir -p "$work/maps" "$work/run"
   # Each run starts as a new user would: no recent maps, no window places.
   wine reg delete 'HKCU\Software\Gridlark' /f >/dev/null 2>&1 || true
+  # and no recovery copies: the run keeps its own folder.
+  mkdir -p "$work/recovery"
+  export GRIDLARK_RECOVERY_FOLDER
+  GRIDLARK_RECOVERY_FOLDER=$(winepath -w "$work/recovery" | tr -d '\r')
   shots=${GLK_ROOT}/build/test-logs
   mkdir -p "$shots"
   shot="$shots/e2e-$1.png"

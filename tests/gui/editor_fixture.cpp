@@ -8,6 +8,9 @@ void EditorTest::StartEditor(const std::filesystem::path& workDir) {
     logState = LogState();
     mw.settingsStore.subKey = kSettingsKey;
     mw.settingsStore.RemoveAll();
+    if (recoveryFolder.empty()) recoveryFolder = dir.path / "Recovery";
+    SetEnvironmentVariableA("GRIDLARK_RECOVERY_FOLDER", recoveryFolder.string().c_str());
+    BeforeCreate();
     ASSERT_TRUE(mw.Create(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
     view = mw.view.get();
     PumpMessages();
@@ -18,6 +21,7 @@ void EditorTest::TearDown() {
     mw.Shutdown();
     PumpMessages();
     mw.settingsStore.RemoveAll();
+    SetEnvironmentVariableA("GRIDLARK_RECOVERY_FOLDER", nullptr);
     logState = LogState();
     std::filesystem::current_path(saved);
 }

@@ -19,6 +19,9 @@ protected:
     // the current folder, where the editor writes its log. Tests that set
     // up more call it first and stop on HasFatalFailure().
     void StartEditor(const std::filesystem::path& workDir = {});
+    // Runs after the settings were emptied and before the window is made
+    // (a test's own settings).
+    virtual void BeforeCreate() {}
 
     TempDir dir;
     std::filesystem::path saved;
@@ -28,4 +31,7 @@ protected:
     // The settings the editor of these tests reads and writes; emptied
     // before and after each test, so no test sees another's recent maps.
     static constexpr const char* kSettingsKey = "Software\\Gridlark-tests";
+    // Where the editor keeps its recovery copies: the test folder's
+    // "Recovery" unless set before StartEditor, never the user's own.
+    std::filesystem::path recoveryFolder;
 };

@@ -60,7 +60,8 @@ void MainWindow::UpdateToolbar() {
 void MainWindow::ShowStatus() {
     if (!view || !statusKnown) return;
     const StatusText s = MakeStatusText(*view, statusX, statusY);
-    for (int part = 0; part < StatusText::kParts; ++part) SetStatusText(part, s.part[part].text);
+    const int parts = GetTickCount64() < noticeUntil ? StatusText::kParts - 1 : StatusText::kParts;
+    for (int part = 0; part < parts; ++part) SetStatusText(part, s.part[part].text);
 }
 
 void MainWindow::PostToolbarStates() {

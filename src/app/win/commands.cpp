@@ -201,6 +201,7 @@ bool MainWindow::OpenMapFile(const char* path) {
     view->ScrollTo(view->state.scrollX, view->state.scrollY);  // the scroll bars
     view->Paint();
     ShowMessages(r.messages);
+    OfferRecoveryOf(path);
     return true;
 }
 
@@ -253,6 +254,7 @@ void MainWindow::MarkSaved(const SaveResult& r) {
     if (r.tilesetSaved) tilesetModified = false;
     else if (r.mapSaved && files.tilesetLoaded) tilesetModified = true;
     SetTitle();
+    if (!Modified()) DiscardRecoveryCopy();
 }
 
 void MainWindow::ForgetHistory() {
@@ -307,7 +309,13 @@ bool MainWindow::ConfirmDiscardMap() { return ConfirmDiscard(Modified(), files.m
 SaveChoice MainWindow::AskSaveChanges(const std::string& question) {
     switch (MessageBoxA(hwnd, question.c_str(), kTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return SaveChoice::Yes;
-    case IDNO: return SaveChoice::No;
+    case IDNO:
+        // The work is thrown away; so is its copy. (Should the action
+        // still be cancelled, as a New Map dialog can be, the work left is
+        // copied again an interval later.)
+        DiscardRecoveryCopy();
+        autosave.Changed(static_cast<int64_t>(GetTickCount64()));
+        return SaveChoice::No;
     default: return SaveChoice::Cancel;
     }
 }

@@ -90,10 +90,12 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
     ShowWindow(hwnd, showCommand);
     PostMessageA(hwnd, WM_PAINT, 0, 0);
     SetFocus(hwnd);
+    StartAutosave();
     return true;
 }
 
 void MainWindow::Shutdown() {
+    StopAutosave();
     StorePlaces();
     tileSel.Hide();
     view.reset();
@@ -246,6 +248,15 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // The change is a step of the history by now: the title follows.
         if (lParam != TILES_IMAGES_ONLY) SetTitle();
         return 0;
+    case WM_TIMER:
+        if (wParam == kAutosaveTimer) AutosaveTick();
+        return 0;
+    case kMsgRecoveryWritten:
+        RecoveryWritten(wParam != 0);
+        return 0;
+    case kMsgOfferRecovery:
+        if (recoveryWriter) OfferRecovery(recoveryWriter->Folder().List());
+        return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -278,6 +289,9 @@ void MainWindow::FatalError(const char* text) {
 
 void MainWindow::SetTitle() {
     if (!hwnd) return;
+    // Called after every change of the documents (and after saves and
+    // loads): the autosave clock starts at the first one not in a copy.
+    autosave.Changed(static_cast<int64_t>(GetTickCount64()));
     SetWindowTextA(hwnd, MapWindowTitle(files.mapFileName.text, Modified()).c_str());
 }
 

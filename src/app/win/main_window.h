@@ -6,10 +6,13 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/map_files.h"
+#include "app/recovery.h"
+#include "app/recovery_writer.h"
 #include "app/settings.h"
 #include "app/win/registry_settings.h"
 #include "app/unsaved_changes.h"
@@ -168,6 +171,10 @@ public:
     int statusX = 0;
     int statusY = 0;
     bool statusKnown = false;
+    // A notice in the status bar's last part (a recovery folder that cannot
+    // be written) that the pointer's texts leave alone until this tick
+    // count, so the user has time to read it.
+    uint64_t noticeUntil = 0;
 
     // The entity tool's questions, asked over the map view (commands.cpp).
     bool AskNewEntity() override;
@@ -184,6 +191,42 @@ public:
     }
     // Edit > Entity Properties: the entity the tool opened last, or the first.
     void EntityProperties();
+
+    // Autosave and recovery (autosave.cpp). Copies go to the per-user
+    // folder %LOCALAPPDATA%\Gridlark\Recovery, or where the environment
+    // variable GRIDLARK_RECOVERY_FOLDER says (tests); "" when neither is known.
+    static std::string RecoveryFolderPath();
+    // At start: deletes old copies, starts the writer and the timer and
+    // asks about the copies found (once the window is up).
+    void StartAutosave();
+    // This run's copy is written as copy `id` from now on.
+    void StartRecoveryWriter(const RecoveryFolder& folder, const std::string& id);
+    // At the end: waits for a write under way; a copy of work the user
+    // kept or threw away goes, one of unsaved work stays.
+    void StopAutosave();
+    // Every second: a copy when one is due, none while nothing is unsaved.
+    void AutosaveTick();
+    // The unsaved work of this run is saved or thrown away: its copy goes.
+    void DiscardRecoveryCopy();
+    // Asks about each copy in turn ("Gridlark found unsaved changes to ...
+    // Recover them?"): No deletes it, Yes opens it and ends the questions.
+    void OfferRecovery(const std::vector<RecoveryCopy>& copies);
+    // After Open Map: the copies of that map newer than its file.
+    void OfferRecoveryOf(const char* path);
+    // The writer's report, on the window thread: the first failure of the
+    // run is told in the status bar and the log.
+    void RecoveryWritten(bool written);
+    static constexpr UINT kMsgRecoveryWritten = WM_APP + 1;
+    static constexpr UINT kMsgOfferRecovery = WM_APP + 2;
+    static constexpr UINT_PTR kAutosaveTimer = 1;
+    AutosaveSchedule autosave;
+    std::unique_ptr<RecoveryWriter> recoveryWriter;
+    // Whether this run's copy may be in the folder.
+    bool recoveryCopyWritten = false;
+    bool recoveryProblemTold = false;
+    // Why the last write failed (set on the writer's thread).
+    std::mutex recoveryProblemLock;
+    std::string recoveryProblem;
 
 private:
     // "Gridlark 2.7", or "Gridlark 2.7 - [level.map]" with the map's bare

@@ -176,4 +176,55 @@ bool SameFile(const char* a, const char* b) {
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+namespace {
+
+// FILETIME counts 100 ns steps from 1601; ours, seconds from 1970.
+int64_t UnixTime(const FILETIME& t) {
+    const int64_t ticks = (static_cast<int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    return (ticks - 116444736000000000LL) / 10000000;
+}
+
+}  // namespace
+
+bool ListFolder(const char* folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    std::string pattern = folder;
+    pattern += "\\*";
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
+        out.push_back({found.cFileName, UnixTime(found.ftLastWriteTime)});
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return true;
+}
+
+bool MakeFolders(const char* folder, FixedString& why) {
+    const std::string path = folder;
+    // Each folder from the top down. Only the last one's state counts: the
+    // first parts of a share's name, or a drive, are not folders to make.
+    DWORD error = 0;
+    for (size_t at = path.find_first_of("\\/", 1);; at = path.find_first_of("\\/", at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!CreateDirectoryA(part.c_str(), nullptr)) error = GetLastError();
+        if (at == std::string::npos) break;
+    }
+    const DWORD attributes = GetFileAttributesA(folder);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    why = attributes != INVALID_FILE_ATTRIBUTES ? FixedString("is a file, not a folder") : SystemText(error);
+    return false;
+}
+
+bool RemoveFile(const char* name) {
+    return DeleteFileA(name) || GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+int64_t FileModifiedTime(const char* name) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return -1;
+    return UnixTime(data.ftLastWriteTime);
+}
+
 void InstallInterruptCleanup() { SetConsoleCtrlHandler(Interrupted, TRUE); }
