@@ -15,6 +15,7 @@ list(APPEND GLK_WIN_SOURCES
   src/app/win/config_dlg.cpp
   src/app/win/main_window.cpp
   src/app/win/registry_settings.cpp
+  src/app/win/tool_commands.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
@@ -27,4 +28,5 @@ list(APPEND GLK_UNIT_TESTS
 list(APPEND GLK_GUI_TESTS
   tests/gui/main_window_test.cpp
   tests/gui/user_settings_test.cpp
+  tests/gui/power_tools_test.cpp
 )

@@ -19,7 +19,10 @@ void MainWindow::CreateBars() {
             buttons[i].iBitmap = e.image;
             buttons[i].idCommand = e.command;
             buttons[i].fsState = TBSTATE_ENABLED;
-            buttons[i].fsStyle = BTNS_BUTTON;
+            // The tools are a group: one of them stays pressed.
+            const bool tool = e.command >= ID_TOOLS_BRUSH && e.command <= ID_TOOLS_RECTANGLE;
+            buttons[i].fsStyle = tool ? BTNS_CHECKGROUP : BTNS_BUTTON;
+            if (e.command == ID_TOOLS_BRUSH) buttons[i].fsState |= TBSTATE_CHECKED;
         }
     }
     // The strip is handed over as a loaded bitmap. Mapping its grey
@@ -42,7 +45,7 @@ void MainWindow::CreateBars() {
         SelectObject(dc, old);
         ReleaseDC(statusBar, dc);
     }
-    int edges[StatusText::kParts] = {first, first + 250, -1};
+    int edges[StatusText::kParts] = {first, first + 250, first + 450, -1};
     SendMessageA(statusBar, SB_SETPARTS, StatusText::kParts, reinterpret_cast<LPARAM>(edges));
 }
 
@@ -71,6 +74,8 @@ void MainWindow::PostToolbarStates() {
         PostMessageA(toolbar, TB_SETSTATE, static_cast<WPARAM>(b.command), MAKELPARAM(state, 0));
         if (b.image >= 0) PostMessageA(toolbar, TB_CHANGEBITMAP, static_cast<WPARAM>(b.command), MAKELPARAM(b.image, 0));
     }
+    for (const ToolbarToolState& t : ToolbarToolStates(*view))
+        PostMessageA(toolbar, TB_CHECKBUTTON, static_cast<WPARAM>(t.command), MAKELPARAM(t.pressed ? TRUE : FALSE, 0));
 }
 
 void MainWindow::UpdateStatus(int x, int y) {

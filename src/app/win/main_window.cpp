@@ -73,6 +73,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
     accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
     view->history = &history;
+    StartTools();
     history.AttachTileset(&vsp, &files.tilesetLoaded, &files.tilesetFile);
     tileSel.recorder = &history;
 
@@ -214,6 +215,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENU:
         UpdateMenu(reinterpret_cast<HMENU>(wParam));
         return 0;
+    case WM_KEYDOWN:
+        // Esc while a rectangle is dragged drops it.
+        if (wParam == VK_ESCAPE && view) {
+            view->CancelRectangle();
+            return 0;
+        }
+        break;
     case WM_MOUSEWHEEL:
         if (view) {
             // The wheel's position is on the screen; the view wants its own
