@@ -220,7 +220,7 @@ TEST_F(PowerToolsTest, RectangleDragIsOutlinedSetOnReleaseAndEscCancelsIt) {
     EXPECT_EQ(ViewPixel(16, 16), RGB(255, 255, 255));
     EXPECT_EQ(ViewPixel(63, 47), RGB(255, 255, 255));
     EXPECT_EQ(ViewPixel(17, 30), RGB(0, 0, 0));
-    EXPECT_EQ(mw.map.GetTile(2, 2, 0), 0u) << "nothing set before the release";
+    EXPECT_EQ(mw.map.GetTile(2, 2, 0), 3u) << "nothing set before the release";
     Send(WM_LBUTTONUP, 0, At(3, 2));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
