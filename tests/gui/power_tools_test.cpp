@@ -141,6 +141,18 @@ TEST_F(PowerToolsTest, MenuKeysAndButtonsChooseTheToolAndTheStatusBarNamesIt) {
     ExpectTool(MapTool::Fill, ID_TOOLS_FILL, "Tool: Fill");
     ClickButton(ID_TOOLS_BRUSH);
     ExpectTool(MapTool::Brush, ID_TOOLS_BRUSH, "Tool: Brush");
+    // The tool's part shows whole on the window at its first size.
+    RECT part{}, bar{};
+    SendMessageA(mw.statusBar, SB_GETRECT, StatusText::kToolPart, reinterpret_cast<LPARAM>(&part));
+    GetClientRect(mw.statusBar, &bar);
+    HDC dc = GetDC(mw.statusBar);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(mw.statusBar, WM_GETFONT, 0, 0)));
+    SIZE longest{};
+    GetTextExtentPoint32A(dc, "Tool: Rectangle", 15, &longest);
+    SelectObject(dc, old);
+    ReleaseDC(mw.statusBar, dc);
+    EXPECT_LE(part.left + longest.cx, bar.right);
+    EXPECT_GE(part.right - part.left, longest.cx);
     // The pointer's texts leave the tool's part as it is.
     Send(WM_MOUSEMOVE, 0, At(2, 2));
     EXPECT_EQ(Status(0), "(2,2)");

@@ -192,6 +192,7 @@ void MainWindow::Layout() {
     if (toolbar && GetClientRect(toolbar, &bar)) r.top += bar.bottom + 2;
     if (statusBar && GetClientRect(statusBar, &bar)) r.bottom -= bar.bottom;
     view->SetRect(r);
+    SizeStatusParts();
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

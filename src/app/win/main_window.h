@@ -147,6 +147,8 @@ public:
 
     // Toolbar and status bar (bars.cpp).
     void CreateBars();
+    // Divides the status bar for its width (on every layout).
+    void SizeStatusParts();
     void SetStatusText(int part, const char* text);
     void UpdateToolbar() override;
     void UpdateStatus(int x, int y) override;
