@@ -244,17 +244,18 @@ void MapRenderer::DrawGrid(const BlockRect& rect) {
     const int bottom = static_cast<int>(std::clamp<int64_t>(map.height * th + 1 - oy, 0, kBlock));
     if (left >= right || top >= bottom) return;
     uint32_t* pixels = painter->Pixels();
-    // Which block columns hold a vertical line (each pixel is changed once,
-    // crossings too).
-    bool column[kBlock] = {};
-    for (int64_t x = ((ox + left) + tw - 1) / tw * tw - ox; x < right; x += tw) column[x] = true;
+    // The block columns that hold a vertical line. Each pixel is changed
+    // once: rows of a horizontal line are done whole, the others only at
+    // those columns.
+    int columns[kBlock];
+    int count = 0;
+    for (int64_t x = ((ox + left) + tw - 1) / tw * tw - ox; x < right; x += tw) columns[count++] = static_cast<int>(x);
     for (int y = top; y < bottom; ++y) {
         uint32_t* row = pixels + y * kBlock;
         if ((oy + y) % th == 0) {
             for (int x = left; x < right; ++x) row[x] = GridPixel(row[x]);
         } else {
-            for (int x = left; x < right; ++x)
-                if (column[x]) row[x] = GridPixel(row[x]);
+            for (int k = 0; k < count; ++k) row[columns[k]] = GridPixel(row[columns[k]]);
         }
     }
 }
