@@ -22,6 +22,7 @@ list(APPEND GLK_WIN_SOURCES
   src/app/win/main_window.cpp
   src/app/win/open_files.cpp
   src/app/win/registry_settings.cpp
+  src/app/win/tool_commands.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/about_test.cpp
@@ -39,4 +40,5 @@ list(APPEND GLK_GUI_TESTS
   tests/gui/main_window_test.cpp
   tests/gui/open_files_test.cpp
   tests/gui/user_settings_test.cpp
+  tests/gui/power_tools_test.cpp
 )

@@ -14,6 +14,7 @@ StatusText MakeStatusText(const MapViewLogic& view, int x, int y) {
     // (no parallax, whatever the active layer's).
     if (mode != EDIT_ENTITIES) view.ScreenToTile(x, y, -1);
     s.part[0] = FormatText("(%i,%i)", x, y);
+    s.part[StatusText::kToolPart] = ToolStatusText(view);
 
     if (mode == EDIT_OBSTRUCTIONS) {
         s.part[1] = "Obstruction layer";
@@ -37,4 +38,13 @@ StatusText MakeStatusText(const MapViewLogic& view, int x, int y) {
         s.part[2] = FormatText("Tile under cursor: %i", static_cast<int>(map.GetTile(x, y, mode)));
     }
     return s;
+}
+
+const char* ToolStatusText(const MapViewLogic& view) {
+    switch (view.tool) {
+    case MapTool::Fill: return "Tool: Fill";
+    case MapTool::Rectangle: return "Tool: Rectangle";
+    case MapTool::Brush: break;
+    }
+    return "Tool: Brush";
 }

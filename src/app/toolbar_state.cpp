@@ -19,6 +19,10 @@ const std::array<ToolbarEntry, kToolbarEntries> kToolbar = {{
     {TBIMG_OBSTRUCTIONS, ID_LAYERVIEW_OBSTRUCTIONS},
     {TBIMG_ZONES, ID_LAYERVIEW_ZONES},
     {TBIMG_ENTITIES, ID_LAYERVIEW_ENTITIES},
+    {-1, 0},
+    {TBIMG_BRUSH, ID_TOOLS_BRUSH},
+    {TBIMG_FILL, ID_TOOLS_FILL},
+    {TBIMG_RECTANGLE, ID_TOOLS_RECTANGLE},
 }};
 
 std::array<ToolbarButtonState, kToolbarLayerButtons> ToolbarLayerStates(const MapViewLogic& view) {
@@ -54,4 +58,12 @@ std::array<ToolbarButtonState, kToolbarLayerButtons> ToolbarLayerStates(const Ma
         s.image = view.activeLayer == overlays[k].mode ? overlays[k].activeImage : overlays[k].image;
     }
     return b;
+}
+
+std::array<ToolbarToolState, kToolbarToolButtons> ToolbarToolStates(const MapViewLogic& view) {
+    return {{
+        {ID_TOOLS_BRUSH, view.tool == MapTool::Brush},
+        {ID_TOOLS_FILL, view.tool == MapTool::Fill},
+        {ID_TOOLS_RECTANGLE, view.tool == MapTool::Rectangle},
+    }};
 }

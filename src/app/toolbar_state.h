@@ -1,5 +1,5 @@
 #pragma once
-// The main window's toolbar: its 14 entries, and the state and picture of
+// The main window's toolbar: its 18 entries, and the state and picture of
 // the layer buttons for the map view's current mode and visibility.
 #include <array>
 
@@ -11,7 +11,7 @@ struct ToolbarEntry {
     int image;
     int command;
 };
-constexpr int kToolbarEntries = 14;
+constexpr int kToolbarEntries = 18;
 extern const std::array<ToolbarEntry, kToolbarEntries> kToolbar;
 
 // State of one layer button: Show Layer 1 to 6, then Show Obstructions,
@@ -27,3 +27,12 @@ struct ToolbarButtonState {
 constexpr int kToolbarLayerButtons = 9;
 
 std::array<ToolbarButtonState, kToolbarLayerButtons> ToolbarLayerStates(const MapViewLogic& view);
+
+// The tool buttons (Brush, Fill, Rectangle), one of them pressed: the
+// view's tool.
+struct ToolbarToolState {
+    int command = 0;
+    bool pressed = false;
+};
+constexpr int kToolbarToolButtons = 3;
+std::array<ToolbarToolState, kToolbarToolButtons> ToolbarToolStates(const MapViewLogic& view);

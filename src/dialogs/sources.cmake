@@ -6,6 +6,7 @@ list(APPEND GLK_CORE_SOURCES
   src/dialogs/layer_fields.cpp
   src/dialogs/zone_fields.cpp
   src/dialogs/obstruction_thingie.cpp
+  src/dialogs/replace_tiles_fields.cpp
 )
 list(APPEND GLK_WIN_SOURCES
   src/dialogs/win/ent_dlg.cpp
@@ -14,6 +15,7 @@ list(APPEND GLK_WIN_SOURCES
   src/dialogs/win/layer_dlg.cpp
   src/dialogs/win/zone_dlg.cpp
   src/dialogs/win/obstruction_thingie_dlg.cpp
+  src/dialogs/win/replace_tiles_dlg.cpp
 )
 list(APPEND GLK_UNIT_TESTS
   tests/unit/entity_fields_test.cpp
@@ -22,6 +24,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/layer_fields_test.cpp
   tests/unit/zone_fields_test.cpp
   tests/unit/obstruction_thingie_test.cpp
+  tests/unit/replace_tiles_fields_test.cpp
 )
 list(APPEND GLK_GUI_TESTS
   tests/gui/dialogs_test.cpp

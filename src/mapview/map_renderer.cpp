@@ -140,6 +140,7 @@ void MapRenderer::ComposeBlock(const BlockRect& rect) {
         DrawLayer(*c - '1', !first, rect);
         first = false;
     }
+    DrawGrid(rect);
     DrawObstructions(rect);
     DrawZones(rect);
     DrawEntities(rect);
@@ -150,6 +151,16 @@ const uint32_t* MapRenderer::PlaceLayer(int layer, const BlockRect& rect, int64_
     if (layer < 0 || layer >= map.layerCount || !view.LayerVisible(layer)) return nullptr;
     const uint32_t* grid = map.GetLayer(layer);
     if (!grid || vsp.tileWidth < 1 || vsp.tileHeight < 1) return nullptr;
+    LayerScroll(layer, px, py);
+    px += rect.left;
+    py += rect.top;
+    return grid;
+}
+
+void MapRenderer::LayerScroll(int layer, int64_t& x, int64_t& y) const {
+    x = view.scrollX;
+    y = view.scrollY;
+    if (layer < 0 || layer >= map.layerCount) return;
     LayerInfo info;
     map.GetLayerInfo(info, layer);
     // The divisors are never 0 in a map; a record written around the setter
@@ -159,9 +170,8 @@ const uint32_t* MapRenderer::PlaceLayer(int layer, const BlockRect& rect, int64_
     // Multipliers come from files: the products are taken in 64 bits, so a
     // large scroll position times a large multiplier cannot overflow. Within
     // the 32-bit range the results are those of 32-bit arithmetic.
-    px = static_cast<int64_t>(view.scrollX) * info.multX / info.divX + rect.left;
-    py = static_cast<int64_t>(view.scrollY) * info.multY / info.divY + rect.top;
-    return grid;
+    x = x * info.multX / info.divX;
+    y = y * info.multY / info.divY;
 }
 
 void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
@@ -174,6 +184,7 @@ void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
     const int rows = (rect.bottom - rect.top) / th + 2;
     const uint64_t tileCount = static_cast<uint64_t>(std::max(vsp.TileCount(), 0));
     const uint64_t images = std::min<uint64_t>(tileCount, std::min(tileImages.size(), surfaceTiles.size()));
+    const bool dim = Dimmed(layer);
 
     for (int i = 0; i < rows; ++i) {
         const int64_t r = sy.cell + i;
@@ -194,10 +205,57 @@ void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
                 continue;
             }
             if (keyed && t == 0) continue;
-            const SurfaceTile& tile = surfaceTiles[t];
+            SurfaceTile& tile = surfaceTiles[t];
             if (tile.pixels.empty() || (keyed && tile.keyedDrawsNothing)) continue;
-            painter->DrawSurfacePixels(tile.pixels.data(), tw, th, ToCoordinate(sx.offset + static_cast<int64_t>(j) * tw),
-                                       y, keyed ? tile.spans.data() : nullptr);
+            const uint32_t* pixels = dim ? DimmedPixels(tile).data() : tile.pixels.data();
+            painter->DrawSurfacePixels(pixels, tw, th, ToCoordinate(sx.offset + static_cast<int64_t>(j) * tw), y,
+                                       keyed ? tile.spans.data() : nullptr);
+        }
+    }
+}
+
+bool MapRenderer::Dimmed(int layer) const {
+    return view.highlightActiveLayer && view.editLayer >= 0 && view.editLayer < map.layerCount && layer != view.editLayer;
+}
+
+const std::vector<uint32_t>& MapRenderer::DimmedPixels(SurfaceTile& tile) {
+    if (!tile.dimmedMade) {
+        tile.dimmed.resize(tile.pixels.size());
+        std::transform(tile.pixels.begin(), tile.pixels.end(), tile.dimmed.begin(), DimPixel);
+        tile.dimmedMade = true;
+    }
+    return tile.dimmed;
+}
+
+void MapRenderer::DrawGrid(const BlockRect& rect) {
+    if (!view.showGrid) return;
+    const int64_t tw = vsp.tileWidth, th = vsp.tileHeight;
+    if (tw < 1 || th < 1 || map.width < 1 || map.height < 1) return;
+    // The map pixel at the block's top left, on the edited cells' grid.
+    int64_t ox = 0, oy = 0;
+    LayerScroll(view.editLayer, ox, oy);
+    ox += rect.left;
+    oy += rect.top;
+    // The map's pixels within the block: [left, right) x [top, bottom),
+    // one more for the closing lines on its right and bottom edges.
+    const int left = static_cast<int>(std::clamp<int64_t>(-ox, 0, kBlock));
+    const int top = static_cast<int>(std::clamp<int64_t>(-oy, 0, kBlock));
+    const int right = static_cast<int>(std::clamp<int64_t>(map.width * tw + 1 - ox, 0, kBlock));
+    const int bottom = static_cast<int>(std::clamp<int64_t>(map.height * th + 1 - oy, 0, kBlock));
+    if (left >= right || top >= bottom) return;
+    uint32_t* pixels = painter->Pixels();
+    // The block columns that hold a vertical line. Each pixel is changed
+    // once: rows of a horizontal line are done whole, the others only at
+    // those columns.
+    int columns[kBlock];
+    int count = 0;
+    for (int64_t x = ((ox + left) + tw - 1) / tw * tw - ox; x < right; x += tw) columns[count++] = static_cast<int>(x);
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = pixels + y * kBlock;
+        if ((oy + y) % th == 0) {
+            for (int x = left; x < right; ++x) row[x] = GridPixel(row[x]);
+        } else {
+            for (int k = 0; k < count; ++k) row[columns[k]] = GridPixel(row[columns[k]]);
         }
     }
 }
@@ -294,6 +352,8 @@ void MapRenderer::RefreshTileImage(size_t i) {
     tile.pixels.clear();
     tile.spans.clear();
     tile.keyedDrawsNothing = true;
+    tile.dimmed.clear();
+    tile.dimmedMade = false;
     // Only a colour image of the tile size is drawn (as DrawImage would).
     if (image.bpp != 4 || image.width != tw || image.height != th || !image.pixels) return;
     tile.pixels.resize(image.ByteCount() / 4);

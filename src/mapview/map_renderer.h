@@ -44,12 +44,27 @@ public:
     // then follows the tileset's tile count). Other indices are ignored.
     void RefreshTileImages(int index);
 
+    // The map pixel at the view's top-left corner on the grid of `layer`:
+    // the scroll position through the layer's parallax (in 64 bits), or as
+    // it is for anything but a layer of the map (the map's own grid).
+    void LayerScroll(int layer, int64_t& x, int64_t& y) const;
+
     // The steps of RenderBlock.
     void DrawLayer(int layer, bool keyed, const BlockRect& rect);
     void DrawObstructions(const BlockRect& rect);
     void DrawZones(const BlockRect& rect);
     void DrawEntities(const BlockRect& rect);
     void DrawSelection(const BlockRect& rect);
+    // View > Grid: a line along the top and left edge of every cell of the
+    // edited layer (through its parallax; the map's own grid in the overlay
+    // modes), and along the map's right and bottom edges. Each line pixel
+    // has 0x80 exchanged in every colour channel, which is half the scale
+    // away from the colour under it, on dark and light tiles alike.
+    void DrawGrid(const BlockRect& rect);
+
+    // The grid's change of a pixel, and a dimmed layer's (half brightness).
+    static uint32_t GridPixel(uint32_t p) { return p ^ 0x00808080u; }
+    static uint32_t DimPixel(uint32_t p) { return (p & 0xFF000000u) | ((p >> 1) & 0x007F7F7Fu); }
 
 private:
     // The unzoomed picture of view pixels `rect`.
@@ -79,9 +94,16 @@ private:
         std::vector<uint32_t> pixels;  // empty: the image draws nothing
         std::vector<BlockPainter::RowSpan> spans;
         bool keyedDrawsNothing = true;  // every pixel's alpha is 0
+        // `pixels` dimmed, made the first time the highlight needs them.
+        std::vector<uint32_t> dimmed;
+        bool dimmedMade = false;
     };
     std::vector<SurfaceTile> surfaceTiles;
     void RefreshTileImage(size_t i);
+    // Whether `layer` is drawn dimmed: the highlight is on and another
+    // tile layer is edited.
+    bool Dimmed(int layer) const;
+    const std::vector<uint32_t>& DimmedPixels(SurfaceTile& tile);
     // Whether `layer`, drawn opaque, sets every pixel of the block.
     bool LayerCoversBlock(int layer, const BlockRect& rect) const;
     // The grid of a layer that is drawn (visible, with a tileset), and the

@@ -381,6 +381,43 @@ bool MapViewLogic::RectangleCells(int& layer, int& x0, int& y0, int& x1, int& y1
     return x0 < x1 && y0 < y1;
 }
 
+void MapViewLogic::DrawRectangleOutline(const BlockRect& rect) {
+    BlockPainter* painter = renderer.painter;
+    int layer = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!painter || !RectangleCells(layer, x0, y0, x1, y1)) return;
+    // The cells' place in client pixels, as RefreshCells finds it.
+    const int64_t tw = TileWidth(), th = TileHeight();
+    int64_t ox = 0, oy = 0;
+    renderer.LayerScroll(layer, ox, oy);
+    const int64_t zoom = std::clamp(state.zoom, 1, MapViewState::kMaxZoom);
+    const int64_t left = (x0 * tw - ox) * zoom - rect.left, right = (x1 * tw - ox) * zoom - rect.left;
+    const int64_t top = (y0 * th - oy) * zoom - rect.top, bottom = (y1 * th - oy) * zoom - rect.top;
+    constexpr int64_t kSize = BlockPainter::kBlockSize;
+    uint32_t* pixels = painter->Pixels();
+    auto put = [&](int64_t x, int64_t y, uint32_t colour) {
+        if (x >= 0 && y >= 0 && x < kSize && y < kSize) pixels[y * kSize + x] = colour;
+    };
+    const uint32_t colours[2] = {MapRenderer::kWhite, MapRenderer::kBlack};
+    for (int64_t k = 0; k < 2; ++k) {
+        const int64_t l = left + k, r = right - 1 - k, t = top + k, b = bottom - 1 - k;
+        if (l > r || t > b) break;
+        for (int64_t x = std::max<int64_t>(l, 0); x <= std::min(r, kSize - 1); ++x) {
+            put(x, t, colours[k]);
+            put(x, b, colours[k]);
+        }
+        for (int64_t y = std::max<int64_t>(t, 0); y <= std::min(b, kSize - 1); ++y) {
+            put(l, y, colours[k]);
+            put(r, y, colours[k]);
+        }
+    }
+}
+
+void MapViewLogic::RenderCallback(void* logic, const BlockRect& rect) {
+    auto* self = static_cast<MapViewLogic*>(logic);
+    self->renderer.RenderBlock(rect);
+    self->DrawRectangleOutline(rect);
+}
+
 void MapViewLogic::RefreshRectangle() {
     int layer = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!RectangleCells(layer, x0, y0, x1, y1)) return;
@@ -513,15 +550,8 @@ int MapViewLogic::AddEntity(int px, int py) {
 
 void MapViewLogic::RefreshCells(int layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t tw = TileWidth(), th = TileHeight();
-    int64_t ox = state.scrollX, oy = state.scrollY;
-    if (layer >= 0 && layer < map.layerCount) {
-        LayerInfo info;
-        map.GetLayerInfo(info, layer);
-        if (info.divX == 0) info.divX = 1, info.multX = 0;
-        if (info.divY == 0) info.divY = 1, info.multY = 0;
-        ox = static_cast<int64_t>(state.scrollX) * info.multX / info.divX;
-        oy = static_cast<int64_t>(state.scrollY) * info.multY / info.divY;
-    }
+    int64_t ox = 0, oy = 0;
+    renderer.LayerScroll(layer, ox, oy);
     RefreshView(x0 * tw - ox, y0 * th - oy, x1 * tw - ox, y1 * th - oy);
 }
 

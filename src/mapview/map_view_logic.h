@@ -75,7 +75,8 @@ public:
     MapViewState& state;
 
     // A layer index 0, 1, ..., or EDIT_OBSTRUCTIONS, EDIT_ZONES, EDIT_ENTITIES.
-    int activeLayer = 0;
+    // Kept in the view state, as the grid and the highlight are drawn for it.
+    int& activeLayer = state.editLayer;
     int leftTile = 0;
     int rightTile = 0;
     int currentZone = 0;
@@ -156,6 +157,14 @@ public:
     // Esc during a rectangle drag: the rectangle goes, nothing changes and
     // the rest of the drag does nothing.
     void CancelRectangle();
+    // The outline of the rectangle being dragged, drawn into the renderer's
+    // painter over block `rect` (client pixels): a white ring along the
+    // edge cells' outer pixels with a black ring inside it, so it shows on
+    // any tile. Nothing when no rectangle is dragged.
+    void DrawRectangleOutline(const BlockRect& rect);
+    // A BlockRenderFn for the view's painter (user data: the MapViewLogic):
+    // the renderer's block, then the rectangle's outline.
+    static void RenderCallback(void* logic, const BlockRect& rect);
 
     // The entity the entity tool opened last, -1 before the first.
     int lastEntity = -1;

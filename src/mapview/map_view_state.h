@@ -24,6 +24,15 @@ struct MapViewState {
     bool showObstructions = false;
     bool showZones = false;
     bool showEntities = false;
+    // The layer or overlay the tools edit (a layer index, or EDIT_OBSTRUCTIONS,
+    // EDIT_ZONES, EDIT_ENTITIES); MapViewLogic::activeLayer refers to it.
+    int editLayer = 0;
+    // View > Grid: cell lines over the map, on the cells the tools edit.
+    bool showGrid = false;
+    // View > Highlight Active Layer: while a tile layer is edited, every
+    // other layer is drawn dimmed. Neither option is part of the map, and
+    // the command-line renderer leaves both off.
+    bool highlightActiveLayer = false;
     // SELECTION_NONE, SELECTION_LAYER or SELECTION_ALL_LAYERS, and the
     // selection's corners in tiles (outline drawn from (min x, min y) to
     // (max x, max y) on the map's own grid).

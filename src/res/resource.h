@@ -9,7 +9,7 @@
 #define IDI_GRIDLARK 102          // program and window icon
 #define IDC_TOOLBAR 103           // toolbar control of the main window
 #define IDC_STATUSBAR 104         // status bar control of the main window
-#define IDB_TOOLBAR 105           // toolbar strip: 21 images of 16 x 16
+#define IDB_TOOLBAR 105           // toolbar strip: 24 images of 16 x 16
 
 // Images of bitmap IDB_TOOLBAR, left to right.
 #define TBIMG_NEW 0
@@ -23,7 +23,10 @@
 #define TBIMG_OBSTRUCTIONS_ACTIVE 18
 #define TBIMG_ZONES_ACTIVE 19
 #define TBIMG_ENTITIES_ACTIVE 20
-#define TBIMG_COUNT 21
+#define TBIMG_BRUSH 21            // the tools: brush, fill (a bucket), rectangle
+#define TBIMG_FILL 22
+#define TBIMG_RECTANGLE 23
+#define TBIMG_COUNT 24
 
 // Commands of menu IDR_MAINMENU (and of the accelerators and the toolbar).
 #define ID_FILE_NEWMAP 40001
@@ -65,6 +68,14 @@
 #define ID_COOLSTUFF_CHREDITOR 40059
 #define ID_EDIT_UNDO 40090
 #define ID_EDIT_REDO 40091
+// Tools menu (radio items; keys B, G, R), Edit > Replace Tiles..., and
+// View > Grid and Highlight Active Layer.
+#define ID_TOOLS_BRUSH 40401
+#define ID_TOOLS_FILL 40402
+#define ID_TOOLS_RECTANGLE 40403
+#define ID_EDIT_REPLACETILES 40404
+#define ID_VIEW_GRID 40405
+#define ID_VIEW_HIGHLIGHTLAYER 40406
 // File menu: the recent maps "&1" (newest) to "&8", above Exit.
 #define ID_FILE_RECENT1 40201
 #define ID_FILE_RECENT8 40208
@@ -80,6 +91,12 @@
 #define IDC_NEWMAP_MAPWIDTH 1046
 #define IDC_NEWMAP_MAPHEIGHT 1047
 #define IDC_NEWMAP_VSPFILENAME 1048
+
+// Dialog template "REPLACETILESDLG" (Edit > Replace Tiles...).
+#define IDC_REPLACE_FROM 1101           // the tile to find
+#define IDC_REPLACE_TO 1102             // the tile that replaces it
+#define IDC_REPLACE_ACTIVELAYER 1103    // radio: the layer being edited
+#define IDC_REPLACE_ALLLAYERS 1104      // radio: every layer
 
 // Dialog template "CONFIGDLG" (options).
 #define IDC_CONFIG_SAVEV2VSP 1052       // check box: save old-style tilesets

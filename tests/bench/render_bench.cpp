@@ -3,6 +3,8 @@
 //   composing a 1920 x 1080 view of a 6-layer map vs memcpy of the bytes
 //   that composition must write,
 //   loading and saving a 1024 x 1024 x 6 map vs raw zlib on its grids,
+//   the same view painted with View > Grid and Highlight Active Layer on vs
+//   off (BM_PaintViewOptions1080p/1 against /0),
 //   one paint step (SetTile plus the dirty blocks around the cell),
 //   one drag step of the tile tool filling a 64-cell line vs the same cells
 //   set and the blocks they cover repainted directly.
@@ -64,6 +66,24 @@ void BM_ComposeZoomed1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeZoomed1080p)->ArgsProduct({{1, 2, 3, 4}, {1, 6}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The whole 1920 x 1080 view of the 6-layer map painted into the frame as
+// the window shows it, with the grid and the highlight (layer 3 edited, the
+// other five dimmed) on (1) or off (0).
+void BM_PaintViewOptions1080p(benchmark::State& state) {
+    View view(256);
+    view.sink.copy = true;
+    const bool on = state.range(0) != 0;
+    view.renderer.view.showGrid = on;
+    view.renderer.view.highlightActiveLayer = on;
+    view.renderer.view.editLayer = 2;
+    for (auto _ : state) {
+        view.painter.PaintAll();
+        benchmark::DoNotOptimize(view.sink.frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintViewOptions1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy1080p(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(kViewWidth) * kViewHeight * 4;
@@ -438,6 +458,8 @@ int main(int argc, char** argv) {
                                 std::to_string(Map::kMaxTileCells / Map::kMaxCells) +
                                 " (the largest map the editor holds) / one read of every tile";
     PrintRatio(reporter, replace.c_str(), "BM_ReplaceAllLayers", "BM_ReadEveryTile", 2.0);
+    PrintRatio(reporter, "paint 1920x1080, 6 layers, with grid and highlight / without", "BM_PaintViewOptions1080p/1",
+               "BM_PaintViewOptions1080p/0", 1.5);
     PrintRatio(reporter, "tile import 2048x2048 sheet of 16x16 (append) / reading the PNG alone", "BM_ImportSheet2048",
                "BM_ReadPng2048", 3.0);
     // The window thread's share of a recovery copy may take 50 ms, or twice

@@ -402,6 +402,7 @@ TEST(Resources, MainMenuHasEveryItemInOrder) {
         "  &Layer Properties=40012",
         "  -",
         "  &Add Layer=40013",
+        "  Replace &Tiles...\tCtrl+H=40404",
         "  -",
         "  La&yer Edit>",
         "    Edit Layer &1\t1=40020",
@@ -434,6 +435,13 @@ TEST(Resources, MainMenuHasEveryItemInOrder) {
         "    Show &Obstructions\tShift+O=40039",
         "    Show Zo&nes\tShift+N=40040",
         "    Show &Entities\tShift+E=40041",
+        "  -",
+        "  &Grid=40405",
+        "  &Highlight Active Layer=40406",
+        "&Tools>",
+        "  &Brush\tB=40401",
+        "  &Fill\tG=40402",
+        "  &Rectangle\tR=40403",
     };
     EXPECT_EQ(lines, expected);
 
@@ -449,7 +457,7 @@ TEST(Resources, AcceleratorTableMapsKeysToCommands) {
     HACCEL table = LoadAcceleratorsA(Instance(), MAKEINTRESOURCEA(IDR_ACCELERATORS));
     ASSERT_NE(table, nullptr);
     int count = CopyAcceleratorTableA(table, nullptr, 0);
-    ASSERT_EQ(count, 28);
+    ASSERT_EQ(count, 32);
     std::vector<ACCEL> entries(count);
     CopyAcceleratorTableA(table, entries.data(), count);
     using Entry = std::tuple<int, int, int>;  // modifiers, key, command
@@ -479,6 +487,11 @@ TEST(Resources, AcceleratorTableMapsKeysToCommands) {
     expected.emplace_back(FCONTROL, 'Y', ID_EDIT_REDO);
     expected.emplace_back(FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO);
     for (int i = 0; i < 4; ++i) expected.emplace_back(0, VK_F1 + i, ID_VIEW_ZOOM1 + i);
+    // The tools, and Replace Tiles.
+    expected.emplace_back(0, 'B', ID_TOOLS_BRUSH);
+    expected.emplace_back(0, 'G', ID_TOOLS_FILL);
+    expected.emplace_back(0, 'R', ID_TOOLS_RECTANGLE);
+    expected.emplace_back(FCONTROL, 'H', ID_EDIT_REPLACETILES);
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);

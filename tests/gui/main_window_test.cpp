@@ -163,9 +163,9 @@ TEST_F(MainWindowTest, StartsWithANewMapTheDefaultTilesetAndItsBars) {
     EXPECT_EQ(GetFocus(), mw.hwnd);
     EXPECT_NE(ReadBytes("gridlark.log").size(), 0u);
 
-    // Toolbar: 14 entries; with one layer only button 1 is usable, pressed
+    // Toolbar: 18 entries; with one layer only button 1 is usable, pressed
     // and red; the overlays are enabled, up and grey.
-    EXPECT_EQ(SendMessageA(mw.toolbar, TB_BUTTONCOUNT, 0, 0), 14);
+    EXPECT_EQ(SendMessageA(mw.toolbar, TB_BUTTONCOUNT, 0, 0), 18);
     EXPECT_EQ(GetDlgCtrlID(mw.toolbar), IDC_TOOLBAR);
     EXPECT_EQ(ButtonState(ID_LAYERVIEW_LAYER1), TBSTATE_ENABLED | TBSTATE_PRESSED);
     EXPECT_EQ(ButtonImage(ID_LAYERVIEW_LAYER1), TBIMG_LAYER1_ACTIVE);

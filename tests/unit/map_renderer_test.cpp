@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "core/log.h"
 #include "core/map.h"
+#include "mapview/edit_history.h"
 #include "mapview/map_renderer.h"
 #include "tileset/vsp.h"
 #include "unit/test_util.h"
@@ -434,6 +436,96 @@ TEST_F(RendererTest, SelectionOutlineOnTheMapGrid) {
     renderer.view.y1 = INT_MAX;
     Compose(0, 0);
     ExpectBlock([&](int x, int y) { return LayerPixel(0, 4 + x, y); }, "far selection");
+}
+
+// View > Grid: a line on the first row and column of every cell the tools
+// edit (the active layer's grid with its parallax, the map's own grid in the
+// overlay modes), and closing lines on the map's far edges; each line pixel
+// is the picture's pixel with 0x80 exchanged in every channel.
+TEST_F(RendererTest, GridRunsAlongTheEditedCellsAndTheMapsEdges) {
+    LayerInfo half;
+    half.multX = 1;
+    half.divX = 2;
+    map.SetLayerInfo(half, 0);
+    renderer.view.showGrid = true;
+    renderer.view.scrollX = 40;  // layer 0 then starts at its pixel 20
+    struct Case {
+        const char* what;
+        int editLayer;
+        int gridOffsetX;  // the edited grid's pixel at the block's left
+    };
+    for (const Case& c : {Case{"layer with parallax", 0, 20}, Case{"obstruction mode", EDIT_OBSTRUCTIONS, 40}}) {
+        renderer.view.editLayer = c.editLayer;
+        Compose(0, 0);
+        ExpectBlock([&](int x, int y) {
+            const uint32_t under = LayerPixel(0, 20 + x, y);
+            return (c.gridOffsetX + x) % 16 == 0 || y % 16 == 0 ? MapRenderer::GridPixel(under) : under;
+        }, c.what);
+    }
+    // The map's edges: lines up to and along the pixel past its last one.
+    ASSERT_TRUE(map.Resize(5, 3));
+    renderer.view.editLayer = 0;
+    renderer.view.scrollX = 0;
+    map.SetLayerInfo(LayerInfo{}, 0);
+    Compose(0, 0);
+    ExpectBlock([&](int x, int y) {
+        const bool line = x <= 80 && y <= 48 && (x % 16 == 0 || y % 16 == 0);
+        const uint32_t under = LayerPixel(0, x, y);
+        return line ? MapRenderer::GridPixel(under) : under;
+    }, "small map");
+    // Off: the plain picture.
+    renderer.view.showGrid = false;
+    Compose(0, 0);
+    ExpectBlock([&](int x, int y) { return LayerPixel(0, x, y); }, "grid off");
+}
+
+TEST(GridPixel, ShowsOnDarkAndLightTiles) {
+    for (uint32_t p : {0x00000000u, 0x00FFFFFFu, 0x00808080u, 0x007F7F7Fu, 0x00FF0000u, 0x00204060u}) {
+        const uint32_t g = MapRenderer::GridPixel(p);
+        for (int shift : {0, 8, 16})
+            EXPECT_EQ(std::abs(static_cast<int>((g >> shift) & 0xFF) - static_cast<int>((p >> shift) & 0xFF)), 128)
+                << std::hex << p;
+    }
+}
+
+// View > Highlight Active Layer: while a tile layer is edited, the others
+// are drawn at half brightness; in the overlay modes, or with the option
+// off, nothing is dimmed.
+TEST_F(RendererTest, HighlightDimsEveryLayerButTheEditedOne) {
+    ASSERT_TRUE(map.AddLayer());
+    map.SetRenderString("12");
+    // Layer 1 (keyed) shows only at cell (2, 1).
+    map.SetTile(2, 1, 1, 33);
+    auto picture = [&](bool dim0, bool dim1) {
+        return [&, dim0, dim1](int x, int y) {
+            if (x / 16 == 2 && y / 16 == 1) {
+                const uint32_t p = LayerPixel(1, x, y);
+                return dim1 ? MapRenderer::DimPixel(p) : p;
+            }
+            const uint32_t p = LayerPixel(0, x, y);
+            return dim0 ? MapRenderer::DimPixel(p) : p;
+        };
+    };
+    renderer.view.highlightActiveLayer = true;
+    struct Case {
+        int editLayer;
+        bool dim0, dim1;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{0, false, true}, Case{EDIT_ZONES, false, false}}) {
+        renderer.view.editLayer = c.editLayer;
+        Compose(0, 0);
+        ExpectBlock(picture(c.dim0, c.dim1), std::to_string(c.editLayer).c_str());
+    }
+    // A tile changed since: its dimmed copy follows.
+    SetTilePixel(vsp, 33, 0, 0, TilePixel(77, 0, 0));
+    renderer.RefreshTileImages(33);
+    renderer.view.editLayer = 0;
+    Compose(0, 0);
+    EXPECT_EQ(painter.Pixel(32, 16), MapRenderer::DimPixel(Shown(TilePixel(77, 0, 0))));
+    renderer.view.highlightActiveLayer = false;
+    Compose(0, 0);
+    ExpectBlock(picture(false, false), "highlight off");
+    EXPECT_EQ(MapRenderer::DimPixel(0xFFC8641Eu), 0xFF64320Fu);
 }
 
 // The zoomed view is the unzoomed one with every pixel spread over zoom x

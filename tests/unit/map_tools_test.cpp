@@ -3,6 +3,7 @@
 // back to the exact earlier map and redone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,70 @@ TEST_F(ReplaceTest, RefusedOrNoneFound) {
     EXPECT_EQ(ReplaceTiles(map, 1, 0, 1, 10, &history).replaced, 9);
     ReplaceTiles(map, 1, 1, 0, 10, &history);
     EXPECT_EQ(ReplaceTiles(map, 0, 3, 4, 10, &history).message, "Replaced 1 tile.");
+}
+
+}  // namespace
+
+namespace {
+
+// The dragged rectangle's outline as the view's painter draws it: a white
+// ring on the edge cells' outer pixels, a black one inside, at the zoom,
+// through the edited layer's parallax; gone once the drag ends.
+TEST_F(MapToolsTest, TheDraggedRectangleIsOutlinedOverTheRenderedBlock) {
+    BlockPainter painter(MapViewLogic::RenderCallback, &view);
+    view.renderer.painter = &painter;
+    view.tool = MapTool::Rectangle;
+    // Grey tiles under the outline, so both rings stand out.
+    std::fill(vsp.TilePixels(1), vsp.TilePixels(1) + 16 * 16 * 4, uint8_t{0x80});
+    view.RefreshTileImages(-1);
+    Draw(map, 0, {"111111", "111111", "111111", "111111", "111111"});
+    struct Case {
+        const char* what;
+        int zoom;
+        int multX;        // layer 0's horizontal parallax, over 2
+        int scrollX;
+        int left, top, right, bottom;  // the ring's outer pixels, inclusive
+    } cases[] = {
+        // Cells (1, 1) to (3, 2): pixels 16..63 x 16..47.
+        {"plain", 1, 2, 0, 16, 16, 63, 47},
+        {"zoom 2", 2, 2, 0, 32, 32, 127, 95},
+        // Layer scrolled at half speed: 20 view pixels scroll it by 10.
+        {"parallax", 1, 1, 20, 6, 16, 53, 47},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerInfo info;
+        info.multX = c.multX;
+        info.divX = 2;
+        map.SetLayerInfo(info, 0);
+        view.state.zoom = c.zoom;
+        view.state.scrollX = c.scrollX;
+        // Press and move where the layer's cells (1, 1) and (3, 2) are shown.
+        const int shift = c.scrollX * c.multX / 2;
+        held |= POINTER_LEFT;
+        view.OnButton(POINTER_LEFT, true);
+        view.OnPointer(16 + 8 - shift, 24, held);
+        view.OnPointer(3 * 16 + 8 - shift, 2 * 16 + 8, held);
+        painter.PaintBlock(0, 0);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const bool inside = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+                const bool outer = inside && (x == c.left || x == c.right || y == c.top || y == c.bottom);
+                const bool inner = inside && !outer &&
+                                   (x == c.left + 1 || x == c.right - 1 || y == c.top + 1 || y == c.bottom - 1);
+                const uint32_t p = painter.Pixel(x, y);
+                if (outer) ASSERT_EQ(p, MapRenderer::kWhite) << x << "," << y;
+                else if (inner) ASSERT_EQ(p, MapRenderer::kBlack) << x << "," << y;
+                else ASSERT_NE(p, MapRenderer::kWhite) << x << "," << y;
+            }
+        view.CancelRectangle();
+        painter.PaintBlock(0, 0);
+        for (int x = 0; x < 128; ++x) ASSERT_NE(painter.Pixel(x, c.top), MapRenderer::kWhite) << x;
+        held &= ~POINTER_LEFT;
+        view.OnButton(POINTER_LEFT, false);
+        view.OnPointer(0, 0, held);
+    }
+    view.renderer.painter = nullptr;
 }
 
 }  // namespace

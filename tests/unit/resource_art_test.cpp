@@ -22,14 +22,14 @@ TEST(ResourceArt, CommittedFilesMatchTheGenerator) {
         << "run tools/resgen and commit src/res/gridlark.ico";
 }
 
-TEST(ResourceArt, ToolbarBmpIs336By16At4Bits) {
+TEST(ResourceArt, ToolbarBmpIs384By16At4Bits) {
     std::vector<uint8_t> bmp = Committed("toolbar.bmp");
     ASSERT_GE(bmp.size(), 54u);
     auto u32 = [&](size_t at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24; };
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
     EXPECT_EQ(u32(2), bmp.size());
-    EXPECT_EQ(u32(18), 336u);
+    EXPECT_EQ(u32(18), 384u);
     EXPECT_EQ(u32(22), 16u);
     EXPECT_EQ(bmp[28], 4);  // bits per pixel
     EXPECT_EQ(u32(46), 16u);  // colours
@@ -45,7 +45,7 @@ std::vector<bool> Mask(const resart::Picture& strip, int image, uint8_t colour) 
 
 TEST(ResourceArt, LayerPicturesComeGreyThenOnRedWithTheSameGlyphs) {
     const resart::Picture strip = resart::ToolbarStrip();
-    ASSERT_EQ(strip.width, 336);
+    ASSERT_EQ(strip.width, 384);
     ASSERT_EQ(strip.height, 16);
     const uint8_t grey = 8, red = 9, white = 15;
     for (int i = 0; i < 9; ++i) {
@@ -63,6 +63,19 @@ TEST(ResourceArt, LayerPicturesComeGreyThenOnRedWithTheSameGlyphs) {
     }
     EXPECT_NE(Mask(strip, 0, 0), Mask(strip, 1, 0));
     EXPECT_NE(Mask(strip, 1, 0), Mask(strip, 2, 0));
+}
+
+TEST(ResourceArt, TheThreeToolPicturesAreDrawnAndDiffer) {
+    const resart::Picture strip = resart::ToolbarStrip();
+    ASSERT_EQ(strip.width, 16 * 24);
+    const std::vector<bool> blank(256, true);
+    for (int image = 21; image < 24; ++image) {
+        EXPECT_NE(Mask(strip, image, resart::kBackground), blank) << image;
+        // Outlined in black, as the file pictures are.
+        const std::vector<bool> black = Mask(strip, image, 0);
+        EXPECT_GT(std::count(black.begin(), black.end(), true), 15) << image;
+        for (int other = 0; other < image; ++other) EXPECT_NE(black, Mask(strip, other, 0)) << image << " vs " << other;
+    }
 }
 
 }  // namespace

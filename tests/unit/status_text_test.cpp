@@ -158,4 +158,43 @@ TEST_F(StatusTest, ToolbarInZoneModeTurnsZRedAndEveryLayerGrey) {
     EXPECT_EQ(ToolbarLayerStates(view)[5].image, 17);
 }
 
+// The tool is named in its own part in every mode, and exactly one tool
+// button is pressed: the tool's.
+TEST_F(StatusTest, TheToolIsNamedAndItsButtonPressed) {
+    struct Case {
+        MapTool tool;
+        const char* text;
+        int command;
+    } cases[] = {
+        {MapTool::Brush, "Tool: Brush", ID_TOOLS_BRUSH},
+        {MapTool::Fill, "Tool: Fill", ID_TOOLS_FILL},
+        {MapTool::Rectangle, "Tool: Rectangle", ID_TOOLS_RECTANGLE},
+    };
+    for (const Case& c : cases) {
+        view.tool = c.tool;
+        EXPECT_STREQ(ToolStatusText(view), c.text);
+        for (int mode : {0, int{EDIT_OBSTRUCTIONS}, int{EDIT_ZONES}, int{EDIT_ENTITIES}}) {
+            view.activeLayer = mode;
+            EXPECT_EQ(Part(MakeStatusText(view, 20, 20), StatusText::kToolPart), c.text) << mode;
+        }
+        view.activeLayer = 0;
+        int pressed = 0;
+        for (const ToolbarToolState& b : ToolbarToolStates(view)) {
+            if (b.pressed) {
+                ++pressed;
+                EXPECT_EQ(b.command, c.command);
+            }
+        }
+        EXPECT_EQ(pressed, 1) << c.text;
+    }
+    // The toolbar's tool buttons show the tool pictures.
+    int found = 0;
+    for (const ToolbarEntry& e : kToolbar)
+        if (e.command >= ID_TOOLS_BRUSH && e.command <= ID_TOOLS_RECTANGLE) {
+            EXPECT_EQ(e.image, TBIMG_BRUSH + (e.command - ID_TOOLS_BRUSH));
+            ++found;
+        }
+    EXPECT_EQ(found, 3);
+}
+
 }  // namespace

@@ -94,6 +94,65 @@ const Art kFloppy = {
     "................",
 };
 
+// The tools: a paint brush, a bucket pouring paint, a rectangle being
+// dragged out (a filled box with a dashed outline).
+const Art kBrush = {
+    "............kk..",
+    "...........kWWk.",
+    "..........kWWk..",
+    ".........kWWk...",
+    "........kWWk....",
+    ".......kWWk.....",
+    "......kkkk......",
+    ".....koook......",
+    "....kooook......",
+    "...kBBBok.......",
+    "..kBBBBk........",
+    "..kBBBBk........",
+    ".kBBBBk.........",
+    ".kBBBk..........",
+    "kBBkk...........",
+    "kkk.............",
+};
+
+const Art kBucket = {
+    "................",
+    "......kkk.......",
+    ".....k...k......",
+    "....kkkkkkk.....",
+    "...kWWWWWWWk....",
+    "..kWWWWWWWWWk...",
+    ".kWWWWWWWWWWWk..",
+    "kWWWWWWWWWWWkBB.",
+    ".kWWWWWWWWWkBBBB",
+    "..kWWWWWWWkkBBBB",
+    "...kWWWWWk..BBBB",
+    "....kWWWk...BBBB",
+    ".....kWk....BBB.",
+    "......k......B..",
+    "................",
+    "................",
+};
+
+const Art kRectangleTool = {
+    "................",
+    "................",
+    ".k.k.k.k.k.k.k..",
+    "................",
+    ".k.BBBBBBBBB.k..",
+    "...BBBBBBBBB....",
+    ".k.BBBBBBBBB.k..",
+    "...BBBBBBBBB....",
+    ".k.BBBBBBBBB.k..",
+    "...BBBBBBBBB....",
+    ".k.BBBBBBBBB.k..",
+    "................",
+    ".k.k.k.k.k.kkkk.",
+    "............kWk.",
+    "............kk..",
+    "................",
+};
+
 // Bold 7 x 10 glyphs: the six layer digits, then O, Z and E.
 using Glyph = const char* [10];
 const Glyph kGlyphs[9] = {
@@ -162,6 +221,9 @@ Picture ToolbarStrip() {
         DrawGlyph(p, (3 + i) * 16, kGlyphs[i], ColourOf('d'));
         DrawActive(p, (12 + i) * 16, kGlyphs[i]);
     }
+    DrawArt(p, 21 * 16, kBrush);
+    DrawArt(p, 22 * 16, kBucket);
+    DrawArt(p, 23 * 16, kRectangleTool);
     return p;
 }
 

@@ -9,7 +9,7 @@
 
 namespace resart {
 
-constexpr int kToolbarImages = 21;
+constexpr int kToolbarImages = 24;
 constexpr int kToolbarSide = 16;
 
 // The 16-colour palette every picture uses, as 0xRRGGBB.
@@ -25,7 +25,7 @@ struct Picture {
     uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The 21 toolbar images side by side: 336 x 16.
+// The 24 toolbar images side by side: 384 x 16.
 Picture ToolbarStrip();
 // The icon picture at 16 or 32 pixels square.
 Picture IconPicture(int side);

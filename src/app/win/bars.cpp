@@ -19,7 +19,10 @@ void MainWindow::CreateBars() {
             buttons[i].iBitmap = e.image;
             buttons[i].idCommand = e.command;
             buttons[i].fsState = TBSTATE_ENABLED;
-            buttons[i].fsStyle = BTNS_BUTTON;
+            // The tools are a group: one of them stays pressed.
+            const bool tool = e.command >= ID_TOOLS_BRUSH && e.command <= ID_TOOLS_RECTANGLE;
+            buttons[i].fsStyle = tool ? BTNS_CHECKGROUP : BTNS_BUTTON;
+            if (e.command == ID_TOOLS_BRUSH) buttons[i].fsState |= TBSTATE_CHECKED;
         }
     }
     // The strip is handed over as a loaded bitmap. Mapping its grey
@@ -30,19 +33,42 @@ void MainWindow::CreateBars() {
                               reinterpret_cast<UINT_PTR>(strip), buttons, kToolbarEntries, 16, 16, 16, 16,
                               sizeof(TBBUTTON));
     statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", hwnd, IDC_STATUSBAR);
+    SizeStatusParts();
+}
+
+namespace {
+
+// The width of `text` in the status bar's own font, with room for the
+// part's borders; `least` when it cannot be measured.
+int PartWidth(HWND bar, const char* text, int least) {
+    int width = least;
+    if (HDC dc = GetDC(bar)) {
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, text, lstrlenA(text), &size)) width = std::max(width, static_cast<int>(size.cx) + 16);
+        SelectObject(dc, old);
+        ReleaseDC(bar, dc);
+    }
+    return width;
+}
+
+}  // namespace
+
+void MainWindow::SizeStatusParts() {
     if (!statusBar) return;
     // The first part holds the widest position there can be (a pixel
-    // position in entity mode on the largest map) in the bar's own font.
-    int first = 50;
-    if (HDC dc = GetDC(statusBar)) {
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(statusBar, WM_GETFONT, 0, 0)));
-        SIZE size{};
-        if (GetTextExtentPoint32A(dc, StatusText::kWidestPosition, lstrlenA(StatusText::kWidestPosition), &size))
-            first = std::max(first, static_cast<int>(size.cx) + 16);
-        SelectObject(dc, old);
-        ReleaseDC(statusBar, dc);
-    }
-    int edges[StatusText::kParts] = {first, first + 250, -1};
+    // position in entity mode on the largest map). The tool's name keeps
+    // its room at the right end, then the tile under the cursor its room for
+    // a three-digit tile; the edit mode's texts get up to 250 pixels of what
+    // is left. A narrow window cuts the mode's texts first.
+    RECT client{};
+    GetClientRect(hwnd, &client);  // the bar takes this width once it has its WM_SIZE
+    const int first = PartWidth(statusBar, StatusText::kWidestPosition, 50);
+    const int tool = PartWidth(statusBar, "Tool: Rectangle", 60);
+    const int under = PartWidth(statusBar, "Tile under cursor: 999", 60);
+    const int toolLeft = std::max(static_cast<int>(client.right) - tool, first + 80);
+    const int modeRight = std::max(first + 40, std::min(first + 250, toolLeft - under));
+    int edges[StatusText::kParts] = {first, modeRight, toolLeft, -1};
     SendMessageA(statusBar, SB_SETPARTS, StatusText::kParts, reinterpret_cast<LPARAM>(edges));
 }
 
@@ -72,6 +98,8 @@ void MainWindow::PostToolbarStates() {
         PostMessageA(toolbar, TB_SETSTATE, static_cast<WPARAM>(b.command), MAKELPARAM(state, 0));
         if (b.image >= 0) PostMessageA(toolbar, TB_CHANGEBITMAP, static_cast<WPARAM>(b.command), MAKELPARAM(b.image, 0));
     }
+    for (const ToolbarToolState& t : ToolbarToolStates(*view))
+        PostMessageA(toolbar, TB_CHECKBUTTON, static_cast<WPARAM>(t.command), MAKELPARAM(t.pressed ? TRUE : FALSE, 0));
 }
 
 void MainWindow::UpdateStatus(int x, int y) {

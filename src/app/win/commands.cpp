@@ -35,7 +35,7 @@ bool AskMapFile(HWND owner, bool save, FixedString& path) {
 }  // namespace
 
 void MainWindow::OnCommand(int id) {
-    if (!view) return;
+    if (!view || ToolCommand(id)) return;
     switch (id) {
     case ID_FILE_NEWMAP: NewMap(); return;
     case ID_FILE_OPENMAP: OpenMap(); return;
@@ -328,6 +328,7 @@ void MainWindow::UpdateMenu(HMENU menu) {
     EnableMenuItem(menu, ID_EDIT_REDO, MF_BYCOMMAND | (history.CanRedo() ? MF_ENABLED : MF_GRAYED));
     const int zoom = view ? view->state.zoom : 1;
     CheckMenuRadioItem(menu, ID_VIEW_ZOOM1, ID_VIEW_ZOOM4, ID_VIEW_ZOOM1 + zoom - 1, MF_BYCOMMAND);
+    UpdateToolMenu(menu);
 }
 
 bool MainWindow::AskNewEntity() {

@@ -75,6 +75,7 @@ bool MainWindow::Create(HINSTANCE inst, int showCommand) {
     accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     view = std::make_unique<MapView>(hwnd, instance, *this, map, vsp);
     view->history = &history;
+    StartTools();
     history.AttachTileset(&vsp, &files.tilesetLoaded, &files.tilesetFile);
     tileSel.recorder = &history;
 
@@ -195,6 +196,7 @@ void MainWindow::Layout() {
     if (toolbar && GetClientRect(toolbar, &bar)) r.top += bar.bottom + 2;
     if (statusBar && GetClientRect(statusBar, &bar)) r.bottom -= bar.bottom;
     view->SetRect(r);
+    SizeStatusParts();
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -223,6 +225,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENU:
         UpdateMenu(reinterpret_cast<HMENU>(wParam));
         return 0;
+    case WM_KEYDOWN:
+        // Esc while a rectangle is dragged drops it.
+        if (wParam == VK_ESCAPE && view) {
+            view->CancelRectangle();
+            return 0;
+        }
+        break;
     case WM_MOUSEWHEEL:
         if (view) {
             // The wheel's position is on the screen; the view wants its own

@@ -159,8 +159,29 @@ public:
     // did not name.
     bool ExportTiledFile(const char* path);
 
+    // The designers' tools (tool_commands.cpp). The commands of the Tools
+    // menu, Replace Tiles, Grid and Highlight Active Layer: false for any
+    // other id.
+    bool ToolCommand(int id);
+    // The tool the buttons use in the view, shown on the toolbar and in the
+    // status bar.
+    void SetTool(MapTool tool);
+    // Edit > Replace Tiles...: one undoable step; the result is told.
+    void ReplaceTilesCommand();
+    // Once the view is made: the view options as the settings hold them,
+    // and the tool named in the status bar.
+    void StartTools();
+    // The view options as the settings hold them, into the view.
+    void ApplyViewOptions();
+    // Turns a view option of the settings on or off, stores it, repaints.
+    void FlipViewOption(bool& option);
+    // The chosen tool and the view options checked in the menu.
+    void UpdateToolMenu(HMENU menu);
+
     // Toolbar and status bar (bars.cpp).
     void CreateBars();
+    // Divides the status bar for its width (on every layout).
+    void SizeStatusParts();
     void SetStatusText(int part, const char* text);
     void UpdateToolbar() override;
     void UpdateStatus(int x, int y) override;

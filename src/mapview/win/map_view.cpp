@@ -24,7 +24,8 @@ MapView::MapView(HWND parent, HINSTANCE instance_, MapViewOwner& owner_, Map& ma
     window = CreateWindowExA(0, kClassName, kClassName, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 100,
                              100, parent, nullptr, instance, nullptr);
     if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    painter = std::make_unique<WindowBlockPainter>(window, MapRenderer::RenderCallback, &renderer);
+    // The renderer's blocks with the dragged rectangle's outline on top.
+    painter = std::make_unique<WindowBlockPainter>(window, MapViewLogic::RenderCallback, static_cast<MapViewLogic*>(this));
     renderer.painter = painter.get();
     state.layerVisible.assign(10, false);
 }
