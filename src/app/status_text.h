@@ -10,6 +10,9 @@ struct StatusText {
     static constexpr int kParts = 4;
     // The part that names the tool the buttons use.
     static constexpr int kToolPart = 3;
+    // The part a passing notice (a recovery copy that cannot be written)
+    // takes for a while, in place of the tile under the pointer.
+    static constexpr int kNoticePart = 2;
     // The widest text part 0 can hold: a pixel position on the largest map.
     static constexpr const char* kWidestPosition = "(8888888888,8888888888)";
     // Part 0: the tile cell (in entity mode the view pixel); parts 1 and 2

@@ -390,6 +390,9 @@ TEST(Resources, MainMenuHasEveryItemInOrder) {
         "  &Save Map\tF10 or Ctrl+S=40003",
         "  Save Map &As=40004",
         "  -",
+        "  &Import Tiled Map...=40221",
+        "  Ex&port to Tiled...=40222",
+        "  -",
         "  E&xit\tAlt+F4=40005",
         "&Edit>",
         "  &Undo\tCtrl+Z=40090",
@@ -442,6 +445,8 @@ TEST(Resources, MainMenuHasEveryItemInOrder) {
         "  &Brush\tB=40401",
         "  &Fill\tG=40402",
         "  &Rectangle\tR=40403",
+        "&Help>",
+        "  &About Gridlark=40223",
     };
     EXPECT_EQ(lines, expected);
 

@@ -134,7 +134,7 @@ void MainWindow::RecoveryWritten(bool written) {
     }
     std::string text = "No recovery copy: ";
     text += why;
-    SetStatusText(StatusText::kParts - 1, text.c_str());
+    SetStatusText(StatusText::kNoticePart, text.c_str());
     noticeUntil = GetTickCount64() + kNoticeMilliseconds;
     Log("%s", text.c_str());
 }

@@ -86,8 +86,9 @@ void MainWindow::UpdateToolbar() {
 void MainWindow::ShowStatus() {
     if (!view || !statusKnown) return;
     const StatusText s = MakeStatusText(*view, statusX, statusY);
-    const int parts = GetTickCount64() < noticeUntil ? StatusText::kParts - 1 : StatusText::kParts;
-    for (int part = 0; part < parts; ++part) SetStatusText(part, s.part[part].text);
+    const bool notice = GetTickCount64() < noticeUntil;
+    for (int part = 0; part < StatusText::kParts; ++part)
+        if (!notice || part != StatusText::kNoticePart) SetStatusText(part, s.part[part].text);
 }
 
 void MainWindow::PostToolbarStates() {
