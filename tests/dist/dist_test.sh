@@ -88,7 +88,7 @@ check "gridlark-cli.exe --version" "$(wine "$cli" --version | tr -d '\r')" "grid
 # info names the file it was given first (in the console's code page, so
 # only its end is compared); the rest must match the native CLI's.
 info=$(wine "$cli" info "$winmap" | tr -d '\r')
-check "info's first line" "$(head -n 1 <<<"$info" | sed 's/.*\\//')" "sample.map: map, version 6"
+check "info's first line" "$(head -n 1 <<<"$info" | LC_ALL=C sed 's/.*\\//')" "sample.map: map, version 6"
 check "info on the sample map" "$(tail -n +2 <<<"$info")" "$("$root/build/native/gridlark-cli" info "$map" | tail -n +2)"
 wine "$cli" render "$winmap" "$(winepath -w "$work/render.png" | tr -d '\r')" --size 320x240
 check "render wrote a picture" "$(identify -format '%wx%h' "$work/render.png")" "320x240"
