@@ -1,7 +1,7 @@
 # Gridlark: the two commands that matter on a fresh Debian 12 machine.
 #   make run   installs what is missing, builds and starts the editor under Wine
 #   make test  installs what is missing, builds everything and runs every test
-.PHONY: run test bench fuzz monkey build deps clean
+.PHONY: run test bench fuzz monkey build dist deps clean
 
 run:
 	@scripts/run-editor
@@ -23,6 +23,10 @@ monkey: deps
 build: deps
 	@scripts/build native
 	@scripts/build win64
+
+# The release zip, build/dist/gridlark-<version>-win64.zip.
+dist: deps
+	@scripts/dist
 
 deps:
 	@scripts/install-deps

@@ -43,8 +43,9 @@ e2e_cleanup() {
   rm -rf "$work"
 }
 
-# Starts gridlark.exe (with ARGS, Windows paths, when given) on the desktop
-# in $work/run and waits until it has opened its log; its process is $pid.
+# Starts gridlark.exe ($editor when set, else the one in $bin; with ARGS,
+# Windows paths, when given) on the desktop in $work/run and waits until it
+# has opened its log; its process is $pid.
 # Wine's explorer now and then fails to start the program at all (see
 # on_desktop) and ends at once: the start is then tried again.
 start_editor() {  # start_editor [ARGS...]
@@ -52,7 +53,7 @@ start_editor() {  # start_editor [ARGS...]
   rm -f gridlark.log  # an earlier run's log is no sign of this one
   local attempt
   for attempt in 1 2 3; do
-    "${desktop[@]}" "$bin/gridlark.exe" "$@" >"$work/start.out" 2>&1 &
+    "${desktop[@]}" "${editor:-$bin/gridlark.exe}" "$@" >"$work/start.out" 2>&1 &
     pid=$!
     for _ in $(seq $((e2e_limit * 10))); do
       [ -s gridlark.log ] && break
