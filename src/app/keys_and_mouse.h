@@ -8,7 +8,9 @@
 
 struct KeysAndMouseRow {
     const char* where;  // the window, or the map view's edit mode or tool
-    const char* input;  // keys and buttons; several keys are separated by ", "
+    // Keys and buttons: several keys are separated by ", "; "F1 to F4" names
+    // the keys whose last characters run from the first to the second.
+    const char* input;
     const char* does;
 };
 

@@ -18,7 +18,21 @@ std::string ReadSource(const char* name) {
     return text.str();
 }
 
-// The keys of the "Main window" rows, one per ", "-separated part.
+// A ", "-separated part of a row's input as the keys it names: "F1 to F4"
+// is F1, F2, F3, F4.
+void AddKeys(const std::string& part, std::set<std::string>& keys) {
+    const size_t to = part.find(" to ");
+    if (to == std::string::npos) {
+        keys.insert(part);
+        return;
+    }
+    const std::string first = part.substr(0, to), last = part.substr(to + 4);
+    ASSERT_EQ(first.size(), last.size()) << part;
+    ASSERT_EQ(first.substr(0, first.size() - 1), last.substr(0, last.size() - 1)) << part;
+    for (char c = first.back(); c <= last.back(); ++c) keys.insert(first.substr(0, first.size() - 1) + c);
+}
+
+// The keys of the "Main window" rows.
 std::set<std::string> MainWindowKeys() {
     std::set<std::string> keys;
     for (const KeysAndMouseRow& row : KeysAndMouseRows()) {
@@ -26,7 +40,7 @@ std::set<std::string> MainWindowKeys() {
         std::string input = row.input;
         for (size_t from = 0;;) {
             const size_t comma = input.find(", ", from);
-            keys.insert(input.substr(from, comma - from));
+            AddKeys(input.substr(from, comma - from), keys);
             if (comma == std::string::npos) break;
             from = comma + 2;
         }

@@ -13,7 +13,7 @@ bool KeysDlg::InitDialog(HWND dialog) {
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     // Column widths in dialog units, so they follow the dialog's font.
     static const char* const kTitles[] = {"Where", "Keys and mouse", "What it does"};
-    static const int kWidths[] = {80, 120, 320};
+    static const int kWidths[] = {85, 110, 225};
     for (int c = 0; c < 3; ++c) {
         RECT r{0, 0, kWidths[c], 1};
         MapDialogRect(dialog, &r);
