@@ -5,6 +5,7 @@ list(APPEND GLK_CORE_SOURCES
   src/app/file_check.cpp
   src/app/file_kind.cpp
   src/app/file_names.cpp
+  src/app/keys_and_mouse.cpp
   src/app/map_files.cpp
   src/app/recovery.cpp
   src/app/recovery_writer.cpp
@@ -19,6 +20,7 @@ list(APPEND GLK_WIN_SOURCES
   src/app/win/bars.cpp
   src/app/win/commands.cpp
   src/app/win/config_dlg.cpp
+  src/app/win/keys_dlg.cpp
   src/app/win/main_window.cpp
   src/app/win/open_files.cpp
   src/app/win/registry_settings.cpp
@@ -29,6 +31,7 @@ list(APPEND GLK_UNIT_TESTS
   tests/unit/engine_config_test.cpp
   tests/unit/file_kind_test.cpp
   tests/unit/file_names_test.cpp
+  tests/unit/keys_and_mouse_test.cpp
   tests/unit/map_files_test.cpp
   tests/unit/recovery_test.cpp
   tests/unit/settings_test.cpp

@@ -82,6 +82,7 @@
 #define ID_FILE_IMPORTTILED 40221
 #define ID_FILE_EXPORTTILED 40222
 #define ID_HELP_ABOUT 40223
+#define ID_HELP_KEYS 40224
 
 // Dialog template "NEWMAPDLG" (create a new map).
 #define IDC_NEWMAP_CREATEVSP 1035       // radio: new blank tileset
@@ -91,6 +92,9 @@
 #define IDC_NEWMAP_MAPWIDTH 1046
 #define IDC_NEWMAP_MAPHEIGHT 1047
 #define IDC_NEWMAP_VSPFILENAME 1048
+
+// Dialog template "KEYSDLG" (Help > Keys and Mouse).
+#define IDC_KEYS_LIST 1111             // list view: where, input, what it does
 
 // Dialog template "REPLACETILESDLG" (Edit > Replace Tiles...).
 #define IDC_REPLACE_FROM 1101           // the tile to find

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/keys_and_mouse.h"
 #include "core/log.h"
 #include "core/win/editor_messages.h"
 #include "app/win/main_window.h"
@@ -1034,4 +1035,50 @@ TEST_F(MainWindowTest, HelpAboutNamesTheVersionAndTheLibraries) {
     char text[64] = "";
     GetMenuStringA(help, ID_HELP_ABOUT, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "&About Gridlark");
+}
+
+TEST_F(MainWindowTest, HelpKeysAndMouseListsEveryRowOfTheTable) {
+    HMENU help = GetSubMenu(GetMenu(mw.hwnd), GetMenuItemCount(GetMenu(mw.hwnd)) - 1);
+    ASSERT_EQ(GetMenuItemID(help, 0), static_cast<UINT>(ID_HELP_KEYS));
+    char text[64] = "";
+    GetMenuStringA(help, ID_HELP_KEYS, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Keys and Mouse");
+
+    // What the list shows, row by row, each row's three columns.
+    std::vector<std::vector<std::string>> shown;
+    int columns = 0;
+    bool listVisible = false;
+    driver.Then([&](HWND box) {
+        HWND list = GetDlgItem(box, IDC_KEYS_LIST);
+        // The dialog itself shows only after this activation.
+        listVisible = list && (GetWindowLongPtrA(list, GWL_STYLE) & WS_VISIBLE);
+        columns = static_cast<int>(SendMessageA(ListView_GetHeader(list), HDM_GETITEMCOUNT, 0, 0));
+        const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int r = 0; r < rows; ++r) {
+            std::vector<std::string> cells;
+            for (int c = 0; c < 3; ++c) {
+                char cell[256] = "";
+                LVITEMA item{};
+                item.iSubItem = c;
+                item.pszText = cell;
+                item.cchTextMax = sizeof cell;
+                SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+                cells.emplace_back(cell);
+            }
+            shown.push_back(cells);
+        }
+        DialogDriver::Press(box, IDOK);
+    });
+    Command(ID_HELP_KEYS);
+    EXPECT_EQ(driver.Pending(), 0u);
+    ASSERT_EQ(driver.captions.size(), 1u);
+    EXPECT_EQ(driver.captions[0], "Keys and Mouse");
+    EXPECT_TRUE(listVisible);
+    EXPECT_EQ(columns, 3);
+    std::vector<std::vector<std::string>> want;
+    for (const KeysAndMouseRow& row : KeysAndMouseRows()) want.push_back({row.where, row.input, row.does});
+    EXPECT_EQ(shown, want);
+    // OK closed it: the editor takes commands again.
+    EXPECT_EQ(FindWindowA(nullptr, "Keys and Mouse"), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(mw.hwnd));
 }

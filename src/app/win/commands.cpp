@@ -10,6 +10,7 @@
 #include "app/about.h"
 #include "app/file_names.h"
 #include "app/win/config_dlg.h"
+#include "app/win/keys_dlg.h"
 #include "app/win/main_window.h"
 #include "core/file.h"
 #include "core/format_text.h"
@@ -64,6 +65,11 @@ void MainWindow::OnCommand(int id) {
     case ID_FILE_LOADVSP: LoadVsp(); return;
     case ID_FILE_IMPORTTILED: ImportTiled(); return;
     case ID_FILE_EXPORTTILED: ExportTiled(); return;
+    case ID_HELP_KEYS: {
+        KeysDlg dlg;
+        dlg.Run(instance, hwnd);
+        return;
+    }
     case ID_HELP_ABOUT:
         MessageBoxA(hwnd, AboutText().c_str(), "About Gridlark", MB_OK | MB_ICONINFORMATION);
         return;
