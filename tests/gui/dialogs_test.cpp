@@ -446,6 +446,7 @@ TEST(Resources, MainMenuHasEveryItemInOrder) {
         "  &Fill\tG=40402",
         "  &Rectangle\tR=40403",
         "&Help>",
+        "  &Keys and Mouse=40224",
         "  &About Gridlark=40223",
     };
     EXPECT_EQ(lines, expected);
