@@ -19,6 +19,7 @@
 #include "sprite/chr.h"
 #include "tileset/vsp.h"
 #include "tmx/tmx_export.h"
+#include "unit/tmx_fixtures.h"
 
 namespace {
 
@@ -238,6 +239,38 @@ TEST_F(OpenFilesTest, ATiledMapArrivesAsANewUnsavedMap) {
     Drop({In("town.tmx")});
     ASSERT_EQ(driver.texts.size(), 1u);
     EXPECT_NE(driver.texts[0].find("Save changes"), std::string::npos) << driver.texts[0];
+}
+
+TEST_F(OpenFilesTest, ImportTiledMapReadsAMapAsTiledWritesIt) {
+    using namespace tmx_fixtures;
+    // An external tileset in a folder of its own, its image in another.
+    fs::create_directories(dir.path / "my maps" / "sets" / "img");
+    auto put = [&](const std::string& name, const std::string& text) {
+        WriteBytes(In(name), std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    put("sets/img/rocks.png", RocksSheet());
+    put("sets/rocks.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + TilesetBody("img/rocks.png") + "</tileset>\n");
+    put("cave.tmx", TmxText(kMapAttributes, "<tileset firstgid=\"1\" source=\"sets/rocks.tsx\"/>\n" +
+                                                Layer(1, "Ground", "", Data("csv", {1, 2, 3, 4, 5, 6})) +
+                                                Layer(2, "Top", "parallaxx=\"0.5\"", Data("base64+zlib", {0, 8, 0, 7, 0, 0}))));
+    // Through the menu and its file dialog.
+    driver.Then([&](HWND dlg) {
+        SetDlgItemTextA(dlg, 0x47C, In("cave.tmx").c_str());
+        SetDlgItemTextA(dlg, 0x480, In("cave.tmx").c_str());
+        DialogDriver::Press(dlg, IDOK);
+    });
+    SendMessageA(mw.hwnd, WM_COMMAND, ID_FILE_IMPORTTILED, 0);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_EQ(driver.captions.size(), 1u);  // the file dialog only
+    EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 *");
+    EXPECT_EQ(mw.map.width, 3);
+    ASSERT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(mw.map.layers[0], (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(mw.map.layers[1], (std::vector<uint32_t>{0, 7, 0, 6, 0, 0}));
+    EXPECT_EQ(mw.map.layerInfo[1].divX, 2);
+    EXPECT_EQ(mw.vsp.tileWidth, 4);
+    EXPECT_EQ(mw.vsp.TileCount(), 8);
+    EXPECT_STREQ(mw.map.VspName(), "cave.vsp");
 }
 
 TEST_F(OpenFilesTest, ADamagedTiledMapIsRefusedWithItsReason) {
