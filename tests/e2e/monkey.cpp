@@ -542,7 +542,19 @@ int main(int argc, char** argv) {
     }
     Settle();
     CheckLog();
-    if (!SaveFinal()) Fail("the final Save Map As did not write final.map");
+    if (!SaveFinal()) {
+        // Where the save went, if anywhere: the title names the map it
+        // wrote, and the folder shows what was written just now.
+        char title[512] = "";
+        GetWindowTextA(editor, title, sizeof title);
+        printf("monkey: the editor's title: \"%s\"%s\n", title, IsWindowEnabled(editor) ? "" : " (disabled)");
+        WIN32_FIND_DATAA found;
+        HANDLE list = FindFirstFileA((work + "\\*").c_str(), &found);
+        for (BOOL more = list != INVALID_HANDLE_VALUE; more; more = FindNextFileA(list, &found))
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) printf("monkey: in the folder: %s\n", found.cFileName);
+        if (list != INVALID_HANDLE_VALUE) FindClose(list);
+        Fail("the final Save Map As did not write final.map");
+    }
     Settle();
 
     printf("monkey: %ld actions in %lu s: %ld clicks, %ld drags, %ld wheel turns, %ld scroll-bar moves, "
