@@ -31,15 +31,19 @@ bool WriteFileBytes(const std::string& name, const uint8_t* data, size_t size) {
 // file it calls clean loads, and a refused file has at least one problem.
 // The load with a sink (`loadedWithSink`, `sink`) must give what the plain
 // load gave, and report an error whenever it refuses. (Its reason may name a
-// later problem: it reads on past the first.)
+// later problem: it reads on past the first.) Check reads a file as the
+// kind its content shows, as the editor opens it: a sprite set named .vsp
+// is judged as a sprite set, by that kind's own target. `kind` is what
+// check calls a file of this document's kind ("map" also covers "legacy map").
 template <typename Document>
-std::string Agreement(const std::string& input, bool loaded, const std::string& why) {
+std::string Agreement(const std::string& input, bool loaded, const std::string& why, const char* kind) {
     Document checked;
     Diagnostics sink;
     const bool loadedWithSink = checked.Load(input.c_str(), nullptr, &sink);
     if (loadedWithSink != loaded) return "the load with a diagnostics sink gives another result";
     if (!loaded && !sink.HasErrors()) return "a refused file reported no error to the sink: " + why;
     const CheckResult r = CheckFile(input);
+    if (r.kind.find(kind) == std::string::npos) return "";
     if (r.Clean() && !loaded) return "check calls a file clean that the loader refuses: " + why;
     return "";
 }
@@ -136,7 +140,7 @@ std::string CheckMapWithSignature(const uint8_t* data, size_t size, const std::s
     std::string why;
     const bool loaded = first.Load(input.c_str(), &why);
     if (!loaded && why.empty()) return "a refused map gave no reason";
-    if (std::string agreement = Agreement<Map>(input, loaded, why); !agreement.empty()) return agreement;
+    if (std::string agreement = Agreement<Map>(input, loaded, why, "map"); !agreement.empty()) return agreement;
     if (!loaded) return "";
     std::string shape = MapShape(first);
     if (!shape.empty()) return shape;
@@ -175,7 +179,7 @@ std::string CheckVsp(const uint8_t* data, size_t size, const std::string& scratc
     Vsp first;
     std::string why;
     const bool loaded = first.Load(input.c_str(), &why);
-    if (std::string agreement = Agreement<Vsp>(input, loaded, why); !agreement.empty()) return agreement;
+    if (std::string agreement = Agreement<Vsp>(input, loaded, why, "tileset"); !agreement.empty()) return agreement;
     if (!loaded) return "";
     if (first.bpp != 1 && first.bpp != 4) return "loaded a tileset of depth " + std::to_string(first.bpp);
     if (!first.Save(copy.c_str())) return "a loaded tileset could not be saved";
@@ -236,7 +240,7 @@ std::string CheckChr(const uint8_t* data, size_t size, const std::string& scratc
     std::string why;
     const bool loaded = first.Load(input.c_str(), &why);
     if (!loaded && why.empty()) return "a refused sprite set gave no reason";
-    if (std::string agreement = Agreement<Chr>(input, loaded, why); !agreement.empty()) return agreement;
+    if (std::string agreement = Agreement<Chr>(input, loaded, why, "sprite set"); !agreement.empty()) return agreement;
     if (!loaded) return "";
     for (const Image& frame : first.frames)
         if (frame.bpp != static_cast<uint32_t>(first.bpp)) return "a loaded frame has another depth than the set";
