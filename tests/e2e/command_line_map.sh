@@ -19,15 +19,7 @@ start_editor "$(winepath -w "$map")"
 wait_window "Gridlark 2.7 - [level.map]"
 focus_editor "Gridlark 2.7 - [level.map]"
 
-wait_box 'rgb(0,0,252)' '^16x16' || true
-blue=$found
-[[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
-vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
-cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
-# Shift+click picks blue; a click paints (5, 2).
-xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift
-sleep 1
-xdotool mousemove $(cell 5 2) click 1
+paint_blue_cell 5 2
 wait_window "Gridlark 2.7 - [level.map] *"
 stamp=$(file_stamp "$map")
 xdotool key ctrl+s

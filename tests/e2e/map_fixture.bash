@@ -35,3 +35,15 @@ write_map_fixture() {
     u32 0; printf '\x00\x00\x00'; u32 0
   } >"$dir/level.map"
 }
+
+# paint_blue_cell C R: finds the fixture's blue cell (0, 8) on the screen,
+# picks its tile with Shift+click and paints cell (C, R) with a click.
+paint_blue_cell() {
+  wait_box 'rgb(0,0,252)' '^16x16' || true
+  local blue=$found vx vy
+  [[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
+  vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
+  xdotool mousemove $((vx + 8)) $((vy + 8 * 16 + 8)) keydown shift click 1 keyup shift
+  sleep 1
+  xdotool mousemove $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)) click 1
+}

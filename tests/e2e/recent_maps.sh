@@ -29,15 +29,7 @@ sleep 1
 xdotool key 1
 wait_window "Gridlark 2.7 - [level.map]"
 
-wait_box 'rgb(0,0,252)' '^16x16' || true
-blue=$found
-[[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
-vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
-cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
-# Shift+click picks blue; a click paints (4, 3).
-xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift
-sleep 1
-xdotool mousemove $(cell 4 3) click 1
+paint_blue_cell 4 3
 wait_window "Gridlark 2.7 - [level.map] *"
 stamp=$(file_stamp "$work/maps/level.map")
 xdotool key ctrl+s
