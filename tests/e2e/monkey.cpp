@@ -482,7 +482,15 @@ bool SaveFinal() {
             PostMessageA(editor, WM_COMMAND, MAKEWPARAM(kSaveAsCommand, 0), 0);
             sent = GetTickCount();
         }
-        if (dlg && IsFileDialog(dlg)) {
+        if (dlg && IsFileDialog(dlg) && strcmp(title, "Save Map As...") != 0) {
+            // A file dialog opened by input still queued (Load Map, the
+            // tileset's Save As, ...) is not the final save's: typing
+            // final.map there would open or write something else.
+            Trace(std::string("cancel \"") + title + "\", which is not the final save's");
+            ++actions;
+            Press(dlg, IDCANCEL);
+            AwaitAnswer(dlg);
+        } else if (dlg && IsFileDialog(dlg)) {
             asked = true;
             Trace(std::string("final.map typed into \"") + title + "\"");
             ++actions;
