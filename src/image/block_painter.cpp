@@ -114,7 +114,41 @@ inline void CopyPixels(uint32_t* out, const uint32_t* in, int n) {
     case 8: std::memcpy(out, in, 8 * sizeof(uint32_t)); break;
     case 16: std::memcpy(out, in, 16 * sizeof(uint32_t)); break;
     case 32: std::memcpy(out, in, 32 * sizeof(uint32_t)); break;
-    default: std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t)); break;
+    default:
+        // The part of a tile row a keyed span covers: two copies of a fixed
+        // size that overlap in the middle, cheaper than a call for a few
+        // pixels (out and in never overlap each other).
+        if (n >= 8 && n <= 16) {
+            std::memcpy(out, in, 8 * sizeof(uint32_t));
+            std::memcpy(out + n - 8, in + n - 8, 8 * sizeof(uint32_t));
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(out, in, 4 * sizeof(uint32_t));
+            std::memcpy(out + n - 4, in + n - 4, 4 * sizeof(uint32_t));
+        } else if (n < 4) {
+            for (int i = 0; i < n; ++i) out[i] = in[i];
+        } else {
+            std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+        }
+        break;
+    }
+}
+
+// A picture W pixels wide drawn whole in width (no column clipped), rows of
+// a compile-time size: the common case of a 16-pixel tile inside a block.
+template <int W>
+void DrawWholeRows(uint32_t* dst, const uint32_t* src, int64_t rows, const BlockPainter::RowSpan* spans) {
+    for (int64_t r = 0; r < rows; ++r, dst += BlockPainter::kBlockSize, src += W) {
+        if (!spans) {
+            std::memcpy(dst, src, W * sizeof(uint32_t));
+            continue;
+        }
+        const BlockPainter::RowSpan& span = spans[r];
+        if (span.begin >= span.end) continue;
+        if (span.solid) {
+            CopyPixels(dst + span.begin, src + span.begin, span.end - span.begin);
+        } else {
+            for (int i = span.begin; i < span.end; ++i) dst[i] = (src[i] >> 24) ? src[i] : dst[i];
+        }
     }
 }
 
@@ -129,6 +163,11 @@ void BlockPainter::DrawSurfacePixels(const uint32_t* pixels, int width, int heig
     // The clipped columns in picture coordinates; picture column u lands on
     // surface column cx0 + (u - u0).
     const int u0 = static_cast<int>(cx0 - x), u1 = static_cast<int>(cx1 - x);
+    if (width == 16 && u0 == 0 && u1 == 16) {
+        const int64_t v0 = cy0 - y;
+        DrawWholeRows<16>(surface + cy0 * kSize + cx0, pixels + v0 * 16, cy1 - cy0, spans ? spans + v0 : nullptr);
+        return;
+    }
     for (int64_t row = cy0; row < cy1; ++row) {
         const int v = static_cast<int>(row - y);
         const uint32_t* src = pixels + static_cast<size_t>(v) * static_cast<size_t>(width);
