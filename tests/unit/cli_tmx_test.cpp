@@ -328,7 +328,7 @@ TEST_F(TmxCliTest, RenderOfAnImportedTiledMapMatchesTmxrasterizer) {
     const Case cases[] = {
         {"every transformation", std::vector<uint32_t>(16, 2), transformed},
         {"three tilesets",
-         {1, 2, 3, 10, 11, 12, 20, 21, kD | kH | 3, kV | 12, 21, 1, 2, 3, 10, 0},
+         {3, 2, 3, 10, 11, 12, 20, 21, kD | kH | 3, kV | 12, 21, 1, 2, 3, 10, 0},
          // Tile 0 (gid 1) on the upper layer, drawn from a copy.
          {1, 20, 0, 21, kH | 21, kH | 2, 0, 10, 11, 12, 0, 0, kD | 21, kD | 21, 3, 1}},
     };
