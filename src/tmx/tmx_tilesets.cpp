@@ -86,8 +86,8 @@ bool TmxReader::ReadTilesetImage(pugi::xml_node node, const fs::path& base, TmxT
 }
 
 // The <tile> elements with an image each, sorted by id (Tiled keeps the
-// ids of removed tiles unused). Tiles cut from a part of their image are
-// refused: Tiled would draw the part, stretched to the tile's size.
+// ids of removed tiles unused). A tile showing only a part of its image
+// (x, y, width, height) is refused: the merge takes whole images.
 bool TmxReader::ReadImageCollection(pugi::xml_node node, const fs::path& base, TmxTileset& ts) {
     for (pugi::xml_node tile : node.children("tile")) {
         pugi::xml_node image = tile.child("image");
