@@ -9,6 +9,8 @@
 
 #include <pugixml.hpp>
 
+#include "app/map_files.h"
+#include "app/tiled_files.h"
 #include "core/map.h"
 #include "tileset/vsp.h"
 #include "tmx/tmx_export.h"
@@ -734,6 +736,28 @@ TEST_F(TmxImportTest, WarnsOfWhatTheMapCannotShow) {
     EXPECT_EQ(imported.warnings, expected);
     EXPECT_EQ(imported.map.layerCount, 3);
     EXPECT_EQ(imported.map.layers[1][1], 1u);
+}
+
+// File > Import Tiled Map reads through the same import: the editor gets
+// the merged tileset with its baked tiles, and the warnings are shown.
+TEST(TmxTest, TheEditorsImportBakesAndWarnsAsTheCommandDoes) {
+    TempDir dir;
+    const std::string png = ColumnSheet(40, 2);
+    WriteBytes(dir.File("c.png"), std::vector<uint8_t>(png.begin(), png.end()));
+    const std::string tmx = TmxText(kMapAttributes, ColumnTileset(1, "c", "c.png", 2) +
+                                                        Layer(1, "Ground", "opacity=\"0.25\"",
+                                                              Data("csv", {1, 2, kD | kH | 2, kD | kH | 2, 0, 1})));
+    WriteBytes(dir.File("c.tmx"), std::vector<uint8_t>(tmx.begin(), tmx.end()));
+    Map map;
+    Vsp vsp;
+    MapFiles files;
+    const ImportTiledResult r = ImportTiledFiles(map, vsp, files, dir.File("c.tmx").c_str());
+    ASSERT_TRUE(r.imported);
+    EXPECT_EQ(map.layers[0], (std::vector<uint32_t>{0, 1, 2, 2, 0, 0}));
+    ASSERT_EQ(vsp.TileCount(), 3);
+    EXPECT_TRUE(TileOf(vsp, 2) == Turn(ColumnTile(40, 1)));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_NE(r.messages[0].find("layer \"Ground\": opacity 0.25 left out"), std::string::npos) << r.messages[0];
 }
 
 }  // namespace
