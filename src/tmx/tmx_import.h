@@ -31,8 +31,8 @@ struct TmxImport {
     // tileset or map it concerns.
     std::vector<std::string> warnings;
     // The tilesets merged into the one tileset, and the tiles baked for
-    // the flipped and rotated tiles the layers use (included in the
-    // tileset's count).
+    // the flipped and rotated tiles the layers use and for tile 0 on the
+    // layers that do not draw it (included in the tileset's count).
     int tilesetsMerged = 0;
     int tilesBaked = 0;
     // Why the map was refused, naming the element at fault; empty on success.
