@@ -7,6 +7,7 @@ list(APPEND GLK_CORE_SOURCES
   src/tmx/tmx_layer_data.cpp
   src/tmx/tmx_tilesets.cpp
   src/tmx/tmx_layers.cpp
+  src/tmx/tmx_merge.cpp
   src/tmx/tmx_entities.cpp
   src/tmx/tmx_import.cpp
   src/tmx/tmx_export.cpp

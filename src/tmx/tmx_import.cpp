@@ -90,6 +90,12 @@ bool TmxReader::ReadHeader(pugi::xml_node map) {
         return Refuse("<map> is " + std::to_string(width) + " x " + std::to_string(height) +
                       " tiles, larger than a map may be");
     cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (map.attribute("parallaxoriginx") || map.attribute("parallaxoriginy"))
+        out.warnings.push_back(std::string("<map>: parallax origin (") + map.attribute("parallaxoriginx").as_string("0") +
+                               ", " + map.attribute("parallaxoriginy").as_string("0") +
+                               ") left out; the map's parallax layers scroll from its top left corner");
+    WarnForeignProperties(map.child("properties"), "<map>",
+                          {"musicName", "vspName", "renderString", "headerValue1", "headerValue2", "headerFlag"});
     return true;
 }
 
@@ -126,6 +132,8 @@ bool ImportTmx(const std::string& text, const std::string& tmxName, TmxFiles& fi
     result.inputs.clear();
     result.warnings.clear();
     result.refusal.clear();
+    result.tilesetsMerged = 0;
+    result.tilesBaked = 0;
     tmx_reader::TmxReader reader(tmxName, files, result);
     return reader.Read(text);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // ImportTmx: an orthogonal, finite TMX map (as Tiled saves it, or as
-// ExportTmx wrote it) becomes a map and its tileset a 32-bit tileset cut
-// from the tileset's image. A map exported by ExportTmx comes back whole
-// from its custom properties; a map made in Tiled brings its tile layers,
-// their visibility and parallax. Whatever a map cannot hold is refused,
-// naming the first element at fault.
+// ExportTmx wrote it) becomes a map, and the tilesets its layers draw from
+// one 32-bit tileset: their tiles in the map's order, then one tile for
+// each flipped or rotated tile the layers use, drawn as Tiled draws it. A
+// map exported by ExportTmx comes back whole from its custom properties; a
+// map made in Tiled brings its tile layers, their visibility and parallax.
+// What the map cannot show as Tiled does (opacity, offsets, tints, foreign
+// properties) is named in a warning; what it cannot hold at all is
+// refused, naming the first element at fault.
 #include <string>
 #include <vector>
 
@@ -24,8 +27,14 @@ struct TmxImport {
     // Every file read through TmxFiles: external tilesets and the images of
     // the tilesets, as named to the reader.
     std::vector<std::string> inputs;
-    // What was skipped or is doubtful, one line each.
+    // What was skipped or is doubtful, one line each, naming the layer,
+    // tileset or map it concerns.
     std::vector<std::string> warnings;
+    // The tilesets merged into the one tileset, and the tiles baked for
+    // the flipped and rotated tiles the layers use and for tile 0 on the
+    // layers that do not draw it (included in the tileset's count).
+    int tilesetsMerged = 0;
+    int tilesBaked = 0;
     // Why the map was refused, naming the element at fault; empty on success.
     std::string refusal;
 };

@@ -74,6 +74,7 @@ bool TmxReader::ReadTileLayer(pugi::xml_node node, bool haveMarkers) {
     if (!ReadGids(node, layer.where, cells, layer.gids, why)) return false;
     const bool marker = haveMarkers && (layer.name == kTmxObstructionLayer || layer.name == kTmxZoneLayer);
     if (!CheckLayerTiles(layer, marker)) return false;
+    if (!marker) WarnLayerLooks(node, layer.where);
     if (marker && layer.name == kTmxObstructionLayer) {
         obstructions = std::move(layer);
         haveObstructions = true;
@@ -89,8 +90,41 @@ bool TmxReader::ReadTileLayer(pugi::xml_node node, bool haveMarkers) {
     return true;
 }
 
-// Every cell's gid names a tile, unflipped, of one tileset: the marker
-// tileset for the grids, another for tile layers.
+// What Tiled draws of a tile layer that the map cannot: it draws every
+// layer opaque, in place and untinted.
+void TmxReader::WarnLayerLooks(pugi::xml_node node, const std::string& where) {
+    double opacity = 1, x = 0, y = 0;
+    const char* text = node.attribute("opacity").value();
+    if (*text && (!ParseNumber(text, opacity) || opacity < 1))
+        out.warnings.push_back(where + ": opacity " + text + " left out; the map draws its layers opaque");
+    if ((node.attribute("offsetx") && (!ParseNumber(node.attribute("offsetx").value(), x) || x != 0)) ||
+        (node.attribute("offsety") && (!ParseNumber(node.attribute("offsety").value(), y) || y != 0)))
+        out.warnings.push_back(where + ": offset (" + node.attribute("offsetx").as_string("0") + ", " +
+                               node.attribute("offsety").as_string("0") +
+                               ") left out; the map's layers lie on its tile grid");
+    if (node.attribute("tintcolor"))
+        out.warnings.push_back(where + ": tint colour " + node.attribute("tintcolor").value() +
+                               " left out; the map draws tiles as they are");
+    WarnForeignProperties(node.child("properties"), where, {"multX", "divX", "multY", "divY"});
+}
+
+void TmxReader::WarnForeignProperties(pugi::xml_node properties, const std::string& where,
+                                      std::initializer_list<const char*> own) {
+    for (pugi::xml_node p : properties.children("property")) {
+        const char* name = p.attribute("name").value();
+        // An own name ending in "*" stands for all that start so.
+        const auto ours = [&](const char* o) {
+            const size_t n = strlen(o);
+            return n && o[n - 1] == '*' ? strncmp(o, name, n - 1) == 0 : strcmp(o, name) == 0;
+        };
+        if (std::none_of(own.begin(), own.end(), ours))
+            out.warnings.push_back(where + ": property " + Quote(name) + " left out; a map keeps no such property");
+    }
+}
+
+// Every cell's gid names a tile of a tileset: of the marker tileset, not
+// flipped, for the grids; of others for tile layers, whose tilesets are
+// then merged.
 bool TmxReader::CheckLayerTiles(TmxTileLayer& layer, bool marker) {
     for (size_t i = 0; i < cells; ++i) {
         const uint32_t gid = layer.gids[i];
@@ -98,17 +132,20 @@ bool TmxReader::CheckLayerTiles(TmxTileLayer& layer, bool marker) {
         const auto cell = [&] {
             return layer.where + ", cell (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
         };
-        if (gid > kTmxMaxGid) return Refuse(cell() + ": flipped or rotated tiles cannot be imported");
-        const int ts = TilesetOf(gid);
-        if (ts < 0) return Refuse(cell() + ": tile " + std::to_string(gid) + " belongs to no tileset");
-        if (layer.tileset >= 0 && ts != layer.tileset)
-            return Refuse(layer.where + " draws from several tilesets (" +
-                          tilesets[static_cast<size_t>(layer.tileset)].where + " and " +
-                          tilesets[static_cast<size_t>(ts)].where + "); a layer draws from one");
-        layer.tileset = ts;
+        if (marker && gid > kTmxMaxGid) return Refuse(cell() + ": flipped or rotated markers cannot be imported");
+        if (!(gid & kTmxMaxGid)) continue;  // empty, whatever its flags say
+        if (gid & kRotateHexagonal)
+            return Refuse(cell() + ": a tile rotated by 120 degrees, which only hexagonal maps have");
+        const int ts = TilesetOf(gid & kTmxMaxGid);
+        if (ts < 0) return Refuse(cell() + ": tile " + std::to_string(gid & kTmxMaxGid) + " belongs to no tileset");
+        TmxTileset& set = tilesets[static_cast<size_t>(ts)];
+        if (set.markers != marker)
+            return Refuse(layer.where + (marker ? " holds tiles besides markers" : " draws from the marker tileset"));
+        if (marker && layer.tileset >= 0 && ts != layer.tileset)
+            return Refuse(layer.where + " draws from several marker tilesets");
+        if (layer.tileset < 0) layer.tileset = ts;
+        if (!marker) set.used = true;
     }
-    if (layer.tileset >= 0 && tilesets[static_cast<size_t>(layer.tileset)].markers != marker)
-        return Refuse(layer.where + (marker ? " holds tiles besides markers" : " draws from the marker tileset"));
     return true;
 }
 
@@ -137,17 +174,17 @@ void TmxReader::NumberLayers() {
     }
 }
 
-// The tile layers' grids (gids less their tileset's first) and parallax.
+// The tile layers' grids (numbered into the merged tileset) and parallax.
 bool TmxReader::PutLayers(Map& m) {
     const int layerCount = static_cast<int>(layers.size());
     for (int k = 0; k < layerCount; ++k) {
         const TmxTileLayer& l = layers[static_cast<size_t>(k)];
         const int index = order[static_cast<size_t>(k)];
-        const uint32_t firstGid = l.tileset >= 0 ? tilesets[static_cast<size_t>(l.tileset)].firstGid : 1;
         std::vector<uint32_t>& grid = m.layers[static_cast<size_t>(index)];
-        for (size_t i = 0; i < cells; ++i) grid[i] = l.gids[i] ? l.gids[i] - firstGid : 0;
+        if (!l.tiles.empty()) grid = l.tiles;
         int64_t beyond = 0;
-        for (size_t i = 0; i < cells; ++i) beyond += l.gids[i] && grid[i] >= static_cast<uint32_t>(out.vsp.tileCount);
+        for (size_t i = 0; i < cells; ++i)
+            beyond += (l.gids[i] & kTmxMaxGid) && grid[i] >= static_cast<uint32_t>(out.vsp.tileCount);
         if (beyond)
             out.warnings.push_back(l.where + ": " + std::to_string(beyond) + " cells hold tiles beyond the tileset's " +
                                    std::to_string(out.vsp.tileCount));

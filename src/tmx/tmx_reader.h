@@ -2,10 +2,13 @@
 // The TMX reader's parts, one file for each element it reads: the XML and
 // its values (tmx_xml.cpp), the map header and its exported properties
 // (tmx_import.cpp), tilesets (tmx_tilesets.cpp), tile layers and their
-// data (tmx_layers.cpp, tmx_layer_data.cpp) and the entity object layer
-// (tmx_entities.cpp). Not for use outside src/tmx.
+// data (tmx_layers.cpp, tmx_layer_data.cpp), the merged tileset with its
+// baked flipped and rotated tiles (tmx_merge.cpp) and the entity object
+// layer (tmx_entities.cpp). Not for use outside src/tmx.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,15 +45,40 @@ bool PropertyNumber(pugi::xml_node properties, const char* name, const std::stri
 bool ReadGids(pugi::xml_node layer, const std::string& where, size_t cells, std::vector<uint32_t>& gids,
               std::string& why);
 
+// A gid's high bits: Tiled's flips and rotations of the tile.
+constexpr uint32_t kFlipHorizontal = 0x80000000u;
+constexpr uint32_t kFlipVertical = 0x40000000u;
+constexpr uint32_t kFlipDiagonal = 0x20000000u;
+constexpr uint32_t kRotateHexagonal = 0x10000000u;  // hexagonal maps only
+constexpr uint32_t kFlipBits = kFlipHorizontal | kFlipVertical | kFlipDiagonal;
+
+// Draws the w x h tile `in` (RGBA) into `out` as Tiled draws it with
+// `flips` (kFlip* bits): the diagonal flip (swapping x and y) first, then
+// the horizontal, then the vertical. A diagonal flip needs w == h.
+void BakeTile(const uint8_t* in, int w, int h, uint32_t flips, uint8_t* out);
+
+// One tile of a collection of images.
+struct TmxImageTile {
+    uint32_t id = 0;
+    std::string image;
+    bool keyed = false;  // as for TmxTileset
+    uint8_t key[3] = {};
+};
+
 struct TmxTileset {
     uint32_t firstGid = 0;
     std::string where;  // "tileset "name"", for messages
     bool markers = false;
     int64_t tileWidth = 0, tileHeight = 0, tileCount = -1, columns = -1, margin = 0, spacing = 0;
     std::string image;          // the image file; empty for a collection of images
+    std::vector<TmxImageTile> images;  // a collection's tiles, by id
     pugi::xml_node properties;  // the description and strands ExportTmx wrote
     bool keyed = false;         // `trans`: pixels of this colour are transparent
     uint8_t key[3] = {};
+    // Set while merging: whether a tile layer draws from it, its first
+    // tile's number in the merged tileset and its tile count there.
+    bool used = false;
+    int64_t first = 0, count = 0;
 };
 
 struct TmxTileLayer {
@@ -60,7 +88,8 @@ struct TmxTileLayer {
     double parallaxX = 1, parallaxY = 1;
     pugi::xml_node properties;
     std::vector<uint32_t> gids;
-    int tileset = -1;  // index into the tilesets, -1 while empty
+    int tileset = -1;  // index into the tilesets of the first tile, -1 while empty
+    std::vector<uint32_t> tiles;  // the merged tileset's numbers, per cell
 };
 
 class TmxReader {
@@ -96,14 +125,37 @@ private:
     bool ReadTileset(pugi::xml_node ref);
     bool ReadTilesetAttributes(pugi::xml_node node, TmxTileset& ts);
     bool ReadTilesetImage(pugi::xml_node node, const std::filesystem::path& base, TmxTileset& ts);
+    bool ReadImageCollection(pugi::xml_node node, const std::filesystem::path& base, TmxTileset& ts);
     int TilesetOf(uint32_t gid) const;
-    bool ReadMapTileset();
-    bool ReadTiles(const TmxTileset& ts);
     bool ReadTilesetRecords(const TmxTileset& ts);
+
+    // tmx_merge.cpp: the one tileset the map draws from, merged from the
+    // tilesets its layers use, with the flipped and rotated tiles baked.
+    std::vector<std::string> sheets;  // per tileset: its image's bytes while merging
+    std::map<uint64_t, uint32_t> baked;  // (tile, flips) -> the baked tile's number (flips 0: a copy)
+    int64_t mergedCount = 0;             // tiles of the merged tilesets, before the baked ones
+    std::string beyondCell;              // the first cell holding a tile past its tileset, if any
+    bool ReadMapTileset();
+    bool CountTiles(TmxTileset& ts, size_t index);
+    bool CountSheet(TmxTileset& ts, size_t index);
+    bool CountCollection(TmxTileset& ts);
+    const TmxTileLayer* FirstDrawn() const;
+    bool NumberCells(TmxTileLayer& layer, bool drawnFirst);
+    bool NumberCell(const TmxTileLayer& layer, size_t i, bool drawnFirst, uint32_t& tile);
+    bool CheckTileLimit();
+    bool AllocateTiles();
+    bool CutSheet(const TmxTileset& ts, size_t index);
+    bool CutCollection(const TmxTileset& ts);
+    void BakeTiles();
 
     // tmx_layers.cpp: <layer> elements and the map's grids.
     bool ReadLayers(pugi::xml_node map);
     bool ReadTileLayer(pugi::xml_node node, bool haveMarkers);
+    void WarnLayerLooks(pugi::xml_node node, const std::string& where);
+    // A warning for each property but the `own` ones (a trailing "*"
+    // matches any rest).
+    void WarnForeignProperties(pugi::xml_node properties, const std::string& where,
+                               std::initializer_list<const char*> own);
     bool CheckLayerTiles(TmxTileLayer& layer, bool marker);
     void NumberLayers();
     bool PutLayers(Map& m);

@@ -1,6 +1,6 @@
 // The TMX reader's tilesets: <tileset> elements, embedded or external
-// (.tsx, read through TmxFiles), and the one tileset a map draws from, cut
-// from its image.
+// (.tsx, read through TmxFiles), cut from one image or a collection of
+// images, and the records ExportTmx keeps in a tileset's properties.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,24 @@
 
 namespace tmx_reader {
 namespace fs = std::filesystem;
+namespace {
+
+// An <image>'s transparent colour (`trans`, "#rrggbb" or "rrggbb"), if any.
+bool ReadKey(pugi::xml_node image, bool& keyed, uint8_t key[3]) {
+    std::string trans = image.attribute("trans").value();
+    if (!trans.empty() && trans[0] == '#') trans.erase(0, 1);
+    if (trans.empty()) return true;
+    char* end = nullptr;
+    const unsigned long rgb = strtoul(trans.c_str(), &end, 16);
+    if (trans.size() != 6 || *end) return false;
+    keyed = true;
+    key[0] = static_cast<uint8_t>(rgb >> 16);
+    key[1] = static_cast<uint8_t>(rgb >> 8);
+    key[2] = static_cast<uint8_t>(rgb);
+    return true;
+}
+
+}  // namespace
 
 bool TmxReader::ReadTileset(pugi::xml_node ref) {
     TmxTileset ts;
@@ -57,22 +75,45 @@ bool TmxReader::ReadTilesetAttributes(pugi::xml_node node, TmxTileset& ts) {
 }
 
 // The image's name (read only when the map draws from this tileset) and
-// its transparent colour.
+// its transparent colour; without one, a collection of images.
 bool TmxReader::ReadTilesetImage(pugi::xml_node node, const fs::path& base, TmxTileset& ts) {
     pugi::xml_node image = node.child("image");
-    if (!image) return true;
+    if (!image) return ReadImageCollection(node, base, ts);
     ts.image = (base / fs::path(image.attribute("source").value())).generic_string();
     out.inputs.push_back(ts.image);
-    std::string trans = image.attribute("trans").value();
-    if (!trans.empty() && trans[0] == '#') trans.erase(0, 1);
-    if (trans.empty()) return true;
-    char* end = nullptr;
-    const unsigned long rgb = strtoul(trans.c_str(), &end, 16);
-    if (trans.size() != 6 || *end) return Refuse(ts.where + " has an invalid transparent colour");
-    ts.keyed = true;
-    ts.key[0] = static_cast<uint8_t>(rgb >> 16);
-    ts.key[1] = static_cast<uint8_t>(rgb >> 8);
-    ts.key[2] = static_cast<uint8_t>(rgb);
+    if (!ReadKey(image, ts.keyed, ts.key)) return Refuse(ts.where + " has an invalid transparent colour");
+    return true;
+}
+
+// The <tile> elements with an image each, sorted by id (Tiled keeps the
+// ids of removed tiles unused). A tile showing only a part of its image
+// (x, y, width, height) is refused: the merge takes whole images.
+bool TmxReader::ReadImageCollection(pugi::xml_node node, const fs::path& base, TmxTileset& ts) {
+    for (pugi::xml_node tile : node.children("tile")) {
+        pugi::xml_node image = tile.child("image");
+        if (!image) continue;
+        int64_t id = 0;
+        if (!ParseInt(tile.attribute("id").value(), 0, kTmxMaxGid, id))
+            return Refuse(ts.where + " has a <tile> without a valid id");
+        const std::string where = ts.where + ", tile " + std::to_string(id);
+        if (tile.attribute("x") || tile.attribute("y") || tile.attribute("width") || tile.attribute("height"))
+            return Refuse(where + " shows a part of its image; only whole images can be imported");
+        if (static_cast<int64_t>(ts.images.size()) == kMaxSheetTiles)
+            return Refuse(ts.where + " has more than " + std::to_string(kMaxSheetTiles) +
+                          " tiles; an import takes at most " + std::to_string(kMaxSheetTiles));
+        const std::string source = (base / fs::path(image.attribute("source").value())).generic_string();
+        out.inputs.push_back(source);
+        TmxImageTile t;
+        t.id = static_cast<uint32_t>(id);
+        t.image = source;
+        if (!ReadKey(image, t.keyed, t.key)) return Refuse(where + " has an invalid transparent colour");
+        ts.images.push_back(t);
+    }
+    std::sort(ts.images.begin(), ts.images.end(),
+              [](const TmxImageTile& a, const TmxImageTile& b) { return a.id < b.id; });
+    for (size_t i = 1; i < ts.images.size(); ++i)
+        if (ts.images[i].id == ts.images[i - 1].id)
+            return Refuse(ts.where + " has two tiles " + std::to_string(ts.images[i].id));
     return true;
 }
 
@@ -83,106 +124,6 @@ int TmxReader::TilesetOf(uint32_t gid) const {
             (found < 0 || tilesets[i].firstGid > tilesets[static_cast<size_t>(found)].firstGid))
             found = static_cast<int>(i);
     return found;
-}
-
-// One tileset for the whole map, of the map's tile size: the one its
-// layers draw from, else the first with an image, else blank tiles.
-bool TmxReader::ReadMapTileset() {
-    int used = -1;
-    for (const TmxTileLayer& l : layers) {
-        if (l.tileset < 0) continue;
-        if (used >= 0 && l.tileset != used)
-            return Refuse(l.where + " draws from " + tilesets[static_cast<size_t>(l.tileset)].where +
-                          ", other layers from " + tilesets[static_cast<size_t>(used)].where +
-                          "; a map draws from one tileset");
-        used = l.tileset;
-    }
-    if (used < 0)
-        for (size_t i = 0; i < tilesets.size() && used < 0; ++i)
-            if (!tilesets[i].markers && !tilesets[i].image.empty()) used = static_cast<int>(i);
-    if (used < 0) {
-        out.vsp.Create(static_cast<int>(tileWidth), static_cast<int>(tileHeight));
-        return true;
-    }
-    const TmxTileset& ts = tilesets[static_cast<size_t>(used)];
-    if (ts.image.empty()) return Refuse(ts.where + " is a collection of images; a tileset is cut from one image");
-    if (ts.tileWidth != tileWidth || ts.tileHeight != tileHeight)
-        return Refuse(ts.where + " has tiles of " + std::to_string(ts.tileWidth) + " x " +
-                      std::to_string(ts.tileHeight) + ", the map's are " + std::to_string(tileWidth) + " x " +
-                      std::to_string(tileHeight));
-    return ReadTiles(ts) && ReadTilesetRecords(ts);
-}
-
-namespace {
-
-// The size a PNG file's header states, read before any pixel is.
-bool PngSize(const std::string& bytes, int64_t& width, int64_t& height) {
-    const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (bytes.size() < 24 || memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    const auto big = [](const uint8_t* p) { return int64_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]; };
-    width = big(head + 16);
-    height = big(head + 20);
-    return true;
-}
-
-// Copies tile `i` of the sheet into `tile`; pixels of the key colour
-// become transparent.
-void CutTile(const TmxTileset& ts, const PngPixels& png, int64_t x0, int64_t y0, uint8_t* tile) {
-    const int64_t tw = ts.tileWidth, th = ts.tileHeight;
-    for (int64_t y = 0; y < th; ++y) {
-        const uint8_t* in = png.pixels.data() + ((y0 + y) * png.width + x0) * 4;
-        std::memcpy(tile + y * tw * 4, in, static_cast<size_t>(tw * 4));
-        if (!ts.keyed) continue;
-        for (int64_t x = 0; x < tw; ++x) {
-            uint8_t* p = tile + (y * tw + x) * 4;
-            if (p[0] == ts.key[0] && p[1] == ts.key[1] && p[2] == ts.key[2]) std::memset(p, 0, 4);
-        }
-    }
-}
-
-}  // namespace
-
-bool TmxReader::ReadTiles(const TmxTileset& ts) {
-    // The counts come from the header and the tileset's attributes, checked
-    // before the sheet is decoded or a tile allocated.
-    std::string bytes, problem;
-    int64_t sheetWidth = 0, sheetHeight = 0;
-    if (!files.Read(ts.image, kTmxMaxFileBytes, bytes, problem))
-        return Refuse(ts.where + ": its image " + ts.image + ": " + problem);
-    if (!PngSize(bytes, sheetWidth, sheetHeight)) return Refuse(ts.where + ": its image " + ts.image + ": not a PNG file");
-    const int64_t tw = ts.tileWidth, th = ts.tileHeight;
-    int64_t columns = ts.columns;
-    if (columns <= 0) columns = std::max<int64_t>(0, (sheetWidth - 2 * ts.margin + ts.spacing) / (tw + ts.spacing));
-    int64_t count = ts.tileCount;
-    if (count < 0) {
-        const int64_t rows = std::max<int64_t>(0, (sheetHeight - 2 * ts.margin + ts.spacing) / (th + ts.spacing));
-        count = columns * rows;
-    }
-    if (count > 0 && columns == 0) return Refuse(ts.where + ": its image is narrower than one tile");
-    if (count > kMaxSheetTiles)
-        return Refuse(ts.where + " makes " + std::to_string(count) + " tiles; an import takes at most " +
-                      std::to_string(kMaxSheetTiles));
-    if (tw * th * 4 > Vsp::kMaxTileBytes || count * tw * th * 4 > Vsp::kMaxBytes)
-        return Refuse(ts.where + " needs " + std::to_string(count * tw * th * 4) + " bytes; a tileset holds at most " +
-                      std::to_string(Vsp::kMaxBytes));
-    std::unique_ptr<PngPixels> png = ReadPngBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (!png) return Refuse(ts.where + ": cannot read its image " + ts.image + " (a PNG file)");
-    Vsp& vsp = out.vsp;
-    vsp.Release();
-    vsp.bpp = 4;
-    vsp.tileWidth = static_cast<int32_t>(tw);
-    vsp.tileHeight = static_cast<int32_t>(th);
-    vsp.tileCount = static_cast<int32_t>(count);
-    vsp.pixels = new uint8_t[static_cast<size_t>(std::max<int64_t>(count, 1) * tw * th * 4)]();
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t x0 = ts.margin + i % columns * (tw + ts.spacing);
-        const int64_t y0 = ts.margin + i / columns * (th + ts.spacing);
-        if (x0 + tw > png->width || y0 + th > png->height)
-            return Refuse(ts.where + ": tile " + std::to_string(i) + " lies outside its image");
-        CutTile(ts, *png, x0, y0, vsp.TilePixels(static_cast<int>(i)));
-    }
-    return true;
 }
 
 // The description and strands ExportTmx keeps in the tileset's properties.

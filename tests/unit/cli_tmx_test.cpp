@@ -266,6 +266,108 @@ TEST_F(TmxCliTest, TmxrasterizerDrawsTheExportedMapLikeRender) {
     EXPECT_EQ(differ, 0) << "pixels differing between gridlark-cli render and tmxrasterizer";
 }
 
+// After an import the command says what it made on stdout; with --strict
+// each warning is a refusal and nothing is written.
+TEST_F(TmxCliTest, ImportTmxSummaryAndStrict) {
+    PutText("a.png", ColumnSheet(10, 3));
+    PutText("b.png", ColumnSheet(70, 2));
+    const std::string data = "<data encoding=\"csv\">1,2,3,4,536870916,536870916</data>";  // 4 rotated: 0x20000004
+    PutText("in.tmx", TmxText(kMapAttributes, ColumnTileset(1, "a", "a.png", 3) + ColumnTileset(4, "b", "b.png", 2) +
+                                                  Layer(1, "Ground", "", data) +
+                                                  Layer(2, "Fog", "opacity=\"0.5\" offsetx=\"2\"",
+                                                        "<data encoding=\"csv\">0,2,3,4,536870916,0</data>")));
+    CliRun r = Cli("import-tmx " + Q("in.tmx") + " " + Q("out.map"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "imported " + dir.File("in.tmx") + ": 6 tiles, 2 tilesets merged, 1 transformed tile baked, 2 warnings\n");
+    const std::string warnings[] = {"layer \"Fog\": opacity 0.5 left out; the map draws its layers opaque",
+                                    "layer \"Fog\": offset (2, 0) left out; the map's layers lie on its tile grid"};
+    for (const std::string& w : warnings) EXPECT_NE(r.err.find("in.tmx: warning: " + w), std::string::npos) << r.err;
+
+    r = Cli("import-tmx --strict " + Q("in.tmx") + " " + Q("strict.map"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    for (const std::string& w : warnings)
+        EXPECT_NE(r.err.find("in.tmx: refused (--strict): " + w), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists("strict.map"));
+    EXPECT_FALSE(Exists("strict.vsp"));
+
+    // Nothing to warn of: --strict imports.
+    PutText("plain.tmx", TmxText(kMapAttributes, ColumnTileset(1, "a", "a.png", 3) +
+                                                     Layer(1, "Ground", "", "<data encoding=\"csv\">1,2,3,1,0,536870915</data>")));
+    r = Cli("import-tmx --strict " + Q("plain.tmx") + " " + Q("plain.map"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "imported " + dir.File("plain.tmx") + ": 4 tiles, 1 tileset merged, 1 transformed tile baked, 0 warnings\n");
+}
+
+// Tiled's renderer draws a Tiled map with flipped and rotated tiles and
+// several tilesets as gridlark-cli render draws the imported map. They
+// are compared where tmxrasterizer draws opaque pixels: where no layer
+// has a tile pixel, Tiled leaves the picture transparent, while render
+// draws the map's first layer opaque (its transparent pixels black).
+TEST_F(TmxCliTest, RenderOfAnImportedTiledMapMatchesTmxrasterizer) {
+    if (std::system("command -v tmxrasterizer >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmxrasterizer (Debian's tiled package, installed by scripts/install-deps) is missing";
+    PutText("a.png", ColumnSheet(10, 3));
+    PutText("b.png", ColumnSheet(70, 3));
+    PutText("c.png", ColumnSheet(130, 2));
+    const std::string tilesets =
+        ColumnTileset(1, "a", "a.png", 3) + ColumnTileset(10, "b", "b.png", 3) + ColumnTileset(20, "c", "c.png", 2);
+    const uint32_t flips[8] = {0, kH, kV, kH | kV, kD, kD | kH, kD | kV, kD | kH | kV};
+    const auto layer = [](int id, const std::vector<uint32_t>& gids) {
+        return "<layer id=\"" + std::to_string(id) + "\" name=\"L" + std::to_string(id) +
+               "\" width=\"8\" height=\"2\">\n" + Data("base64+zlib", gids) + "</layer>\n";
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> ground, top;
+    };
+    std::vector<uint32_t> transformed;  // every transformation of b's tile 1, then of c's tile 0
+    for (uint32_t f : flips) transformed.push_back(f | 11);
+    for (uint32_t f : flips) transformed.push_back(f | 20);
+    const Case cases[] = {
+        {"every transformation", std::vector<uint32_t>(16, 2), transformed},
+        {"three tilesets",
+         {3, 2, 3, 10, 11, 12, 20, 21, kD | kH | 3, kV | 12, 21, 1, 2, 3, 10, 0},
+         // Tile 0 (gid 1) on the upper layer, drawn from a copy.
+         {1, 20, 0, 21, kH | 21, kH | 2, 0, 10, 11, 12, 0, 0, kD | 21, kD | 21, 3, 1}},
+    };
+    const std::string attributes =
+        "orientation=\"orthogonal\" renderorder=\"right-down\" width=\"8\" height=\"2\" tilewidth=\"4\" "
+        "tileheight=\"4\" infinite=\"0\" nextlayerid=\"3\" nextobjectid=\"1\"";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = "m" + std::to_string(++n);
+        PutText(stem + ".tmx", TmxText(attributes, tilesets + layer(1, c.ground) + layer(2, c.top)));
+        CliRun r = Cli("import-tmx " + Q(stem + ".tmx") + " " + Q(stem + ".map"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = Cli("render " + Q(stem + ".map") + " " + Q(stem + "-ours.png"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir.path.string() +
+                                    "' tmxrasterizer --no-smoothing " + Q(stem + ".tmx") + " " +
+                                    Q(stem + "-theirs.png") + " >" + Q("raster.log") + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(dir.File("raster.log"));
+        std::unique_ptr<PngPixels> ours = ReadPng(dir.File(stem + "-ours.png").c_str());
+        std::unique_ptr<PngPixels> theirs = ReadPng(dir.File(stem + "-theirs.png").c_str());
+        ASSERT_TRUE(ours && theirs);
+        ASSERT_EQ(theirs->width, 32);
+        ASSERT_EQ(theirs->height, 8);
+        ASSERT_EQ(ours->width, theirs->width);
+        ASSERT_EQ(ours->height, theirs->height);
+        int compared = 0, differ = 0;
+        for (size_t i = 0; i < ours->pixels.size(); i += 4) {
+            if (theirs->pixels[i + 3] != 255) continue;
+            ++compared;
+            differ += memcmp(&ours->pixels[i], &theirs->pixels[i], 3) != 0;
+        }
+        EXPECT_EQ(differ, 0) << "pixels differing between gridlark-cli render and tmxrasterizer";
+        // Only the holes of the ground's tiles, where no upper tile
+        // covers them, and the empty cell are left out.
+        EXPECT_GE(compared, 32 * 8 - 16 - 16);
+    }
+}
+
 }  // namespace
 
 #endif

@@ -211,4 +211,45 @@ inline constexpr const char* kMapAttributes =
     "orientation=\"orthogonal\" renderorder=\"right-down\" width=\"3\" height=\"2\" tilewidth=\"4\" "
     "tileheight=\"4\" infinite=\"0\" nextlayerid=\"4\" nextobjectid=\"1\"";
 
+// One 4 x 4 tile of a "column sheet": red `base` + k, green 60u + 1, blue
+// 60v + 1, opaque, except pixel (3, 0), which is transparent. No two
+// pixels alike and no symmetry, so each flip and rotation shows.
+inline std::vector<uint8_t> ColumnTile(int base, int k) {
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (int v = 0; v < 4; ++v)
+        for (int u = 0; u < 4; ++u) {
+            uint8_t* p = px.data() + (v * 4 + u) * 4;
+            const bool hole = u == 3 && v == 0;
+            p[0] = hole ? 0 : static_cast<uint8_t>(base + k);
+            p[1] = hole ? 0 : static_cast<uint8_t>(60 * u + 1);
+            p[2] = hole ? 0 : static_cast<uint8_t>(60 * v + 1);
+            p[3] = hole ? 0 : 255;
+        }
+    return px;
+}
+
+// `count` such tiles in one column, as PNG bytes.
+inline std::string ColumnSheet(int base, int count) {
+    std::vector<uint8_t> px;
+    for (int k = 0; k < count; ++k) {
+        const std::vector<uint8_t> tile = ColumnTile(base, k);
+        px.insert(px.end(), tile.begin(), tile.end());
+    }
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(EncodePng(px.data(), 4, 4 * count, png));
+    return std::string(png.begin(), png.end());
+}
+
+// An embedded tileset of 4 x 4 tiles cut from `image`, `count` tiles in
+// one column.
+inline std::string ColumnTileset(uint32_t firstGid, const std::string& name, const std::string& image, int count) {
+    return "<tileset firstgid=\"" + std::to_string(firstGid) + "\" name=\"" + name +
+           "\" tilewidth=\"4\" tileheight=\"4\" tilecount=\"" + std::to_string(count) +
+           "\" columns=\"1\">\n <image source=\"" + image + "\" width=\"4\" height=\"" + std::to_string(4 * count) +
+           "\"/>\n</tileset>\n";
+}
+
+// Tiled's flags of a gid's high bits.
+constexpr uint32_t kH = 0x80000000u, kV = 0x40000000u, kD = 0x20000000u;
+
 }  // namespace tmx_fixtures

@@ -9,6 +9,8 @@
 
 #include <pugixml.hpp>
 
+#include "app/map_files.h"
+#include "app/tiled_files.h"
 #include "core/map.h"
 #include "tileset/vsp.h"
 #include "tmx/tmx_export.h"
@@ -276,7 +278,7 @@ TEST_F(TmxImportTest, ReadsEveryEncodingWithEmbeddedAndExternalTilesets) {
 }
 
 TEST_F(TmxImportTest, RefusesWhatAMapCannotHold) {
-    const std::string tileset = Embedded(), second = Embedded(9);
+    const std::string tileset = Embedded();
     const std::string plain = Data("csv", {1, 2, 3, 4, 5, 6});
     std::string sevenLayers;
     for (int i = 1; i <= 7; ++i) sevenLayers += Layer(i, "L" + std::to_string(i), "", plain);
@@ -286,13 +288,23 @@ TEST_F(TmxImportTest, RefusesWhatAMapCannotHold) {
          "<map orientation=\"isometric\">: only orthogonal maps can be imported"},
         {"infinite", With("infinite=\"0\"", "infinite=\"1\""), tileset + Layer(1, "Ground", "", plain),
          "<map infinite=\"1\">: infinite maps cannot be imported"},
-        {"two tilesets on a layer", attributes, tileset + second + Layer(1, "Ground", "", Data("csv", {1, 2, 9, 0, 0, 0})),
-         "layer \"Ground\" draws from several tilesets (tileset \"rocks\" and tileset \"rocks\")"},
-        {"flipped tile", attributes,
-         tileset + Layer(1, "Ground", "", plain) + Layer(2, "Top", "", Data("csv", {0, 0x80000003u, 0, 0, 0, 0})),
-         "layer \"Top\", cell (1, 0): flipped or rotated tiles cannot be imported"},
-        {"rotated tile", attributes, tileset + Layer(1, "Ground", "", Data("base64+zlib", {1, 1, 1, 1, 1, 0x20000002u})),
-         "layer \"Ground\", cell (2, 1): flipped or rotated tiles cannot be imported"},
+        {"tileset of another tile size", attributes,
+         tileset + "<tileset firstgid=\"9\" name=\"big\" tilewidth=\"8\" tileheight=\"8\"><image source=\"rocks.png\"/>"
+                   "</tileset>" + Layer(1, "Ground", "", Data("csv", {1, 2, 9, 0, 0, 0})),
+         "tileset \"big\" has tiles of 8 x 8, the map's are 4 x 4"},
+        {"hexagonal rotation", attributes, tileset + Layer(1, "Ground", "", Data("base64+zlib", {1, 1, 1, 1, 1, 0x10000002u})),
+         "layer \"Ground\", cell (2, 1): a tile rotated by 120 degrees, which only hexagonal maps have"},
+        {"flipped marker", attributes,
+         tileset + "<tileset firstgid=\"9\" name=\"Gridlark markers\" tilewidth=\"4\" tileheight=\"4\">"
+                   "<image source=\"rocks.png\"/></tileset>" + Layer(1, "Ground", "", plain) +
+             Layer(2, "Obstructions", "", Data("csv", {0, 0x8000000Au, 0, 0, 0, 0})),
+         "layer \"Obstructions\", cell (1, 0): flipped or rotated markers cannot be imported"},
+        {"flipped tile past its tileset", attributes,
+         tileset + Layer(1, "Ground", "", Data("csv", {1, 2, 3, 4, 5, kH | 9})),
+         "layer \"Ground\", cell (2, 1): tile 8 lies beyond the 8 tiles of tileset \"rocks\""},
+        {"tile past a tileset merged before another", attributes,
+         tileset + Embedded(12) + Layer(1, "Ground", "", Data("csv", {1, 10, 12, 0, 0, 0})),
+         "layer \"Ground\", cell (1, 0): tile 9 lies beyond the 8 tiles of tileset \"rocks\""},
         {"seven layers", attributes, tileset + sevenLayers, "layer \"L7\": more than 6 tile layers"},
         {"zstd", attributes, tileset + Layer(1, "Ground", "", "<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"),
          "layer \"Ground\" uses zstd compression"},
@@ -507,6 +519,245 @@ TEST(TmxTest, ChangesMadeInTiledComeBack) {
         EXPECT_EQ(back.entities[0].x, 40);
         EXPECT_EQ(back.entities[0].y, 48);
     }
+}
+
+// The eight ways Tiled shows a tile, each built here from turns and
+// mirrors of a whole tile (not from the flag bits), as Tiled's editor
+// makes them: "rotate clockwise" is diagonal + horizontal, and so on.
+using Pixels = std::vector<uint8_t>;
+Pixels Turn(const Pixels& in) {  // a quarter turn clockwise, 4 x 4
+    Pixels out(in.size());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) memcpy(&out[((x * 4) + (3 - y)) * 4], &in[(y * 4 + x) * 4], 4);
+    return out;
+}
+Pixels Mirror(const Pixels& in) {  // left to right
+    Pixels out(in.size());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) memcpy(&out[(y * 4 + 3 - x) * 4], &in[(y * 4 + x) * 4], 4);
+    return out;
+}
+Pixels Turns(Pixels p, int n) {
+    while (n--) p = Turn(p);
+    return p;
+}
+struct Transformation {
+    const char* name;
+    uint32_t flags;
+    Pixels (*make)(const Pixels&);
+};
+const Transformation kTransformations[] = {
+    {"as drawn", 0, [](const Pixels& p) { return p; }},
+    {"mirrored", kH, [](const Pixels& p) { return Mirror(p); }},
+    {"upside down", kV, [](const Pixels& p) { return Turns(Mirror(p), 2); }},
+    {"half a turn", kH | kV, [](const Pixels& p) { return Turns(p, 2); }},
+    {"transposed", kD, [](const Pixels& p) { return Mirror(Turn(p)); }},
+    {"turned clockwise", kD | kH, [](const Pixels& p) { return Turn(p); }},
+    {"turned anticlockwise", kD | kV, [](const Pixels& p) { return Turns(p, 3); }},
+    {"mirrored, turned clockwise", kD | kH | kV, [](const Pixels& p) { return Turn(Mirror(p)); }},
+};
+
+Pixels TileOf(const Vsp& vsp, int k) {
+    const uint8_t* p = vsp.TilePixels(k);
+    return Pixels(p, p + vsp.TileBytes());
+}
+
+// Each (tile, transformation) pair becomes one tile after the tileset's,
+// however many cells show it; untransformed tiles keep their numbers, but
+// for tile 0 on a layer above the first, which the map would not draw: it
+// becomes a copy.
+TEST_F(TmxImportTest, BakesEachFlipAndRotationOnce) {
+    files.files["col.png"] = ColumnSheet(100, 4);
+    for (const Transformation& t : kTransformations) {
+        SCOPED_TRACE(t.name);
+        const std::vector<uint32_t> gids = {3, t.flags | 3, t.flags | 3, t.flags | 4, 0, 2};
+        ASSERT_TRUE(Import(kMapAttributes, ColumnTileset(1, "col", "col.png", 4) +
+                                               Layer(1, "Ground", "", Data("csv", gids)) +
+                                               Layer(2, "Top", "", Data("base64+zlib", {0, 0, 0, t.flags | 3, 1, 0}))))
+            << imported.refusal;
+        const Vsp& vsp = imported.vsp;
+        const std::vector<uint32_t>& ground = imported.map.layers[0];
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(TileOf(vsp, k) == ColumnTile(100, k)) << k;
+        if (!t.flags) {
+            EXPECT_EQ(ground, (std::vector<uint32_t>{2, 2, 2, 3, 0, 1}));
+            EXPECT_EQ(imported.map.layers[1], (std::vector<uint32_t>{0, 0, 0, 2, 4, 0}));
+            ASSERT_EQ(vsp.TileCount(), 5);
+            EXPECT_EQ(imported.tilesBaked, 1);
+            EXPECT_TRUE(TileOf(vsp, 4) == ColumnTile(100, 0));
+            continue;
+        }
+        EXPECT_EQ(ground, (std::vector<uint32_t>{2, 4, 4, 5, 0, 1}));
+        EXPECT_EQ(imported.map.layers[1], (std::vector<uint32_t>{0, 0, 0, 4, 6, 0}));
+        ASSERT_EQ(vsp.TileCount(), 7);
+        EXPECT_EQ(imported.tilesBaked, 3);
+        EXPECT_EQ(imported.tilesetsMerged, 1);
+        EXPECT_TRUE(TileOf(vsp, 4) == t.make(ColumnTile(100, 2)));
+        EXPECT_TRUE(TileOf(vsp, 5) == t.make(ColumnTile(100, 3)));
+        EXPECT_TRUE(TileOf(vsp, 6) == ColumnTile(100, 0));
+    }
+}
+
+// Tilesets are merged in the map's order, whatever gaps lie between their
+// first gids; a flipped tile of any of them is baked after them all.
+TEST_F(TmxImportTest, MergesTilesetsInTheMapsOrder) {
+    files.files["a.png"] = ColumnSheet(10, 2);
+    files.files["b.png"] = ColumnSheet(50, 3);
+    files.files["c.png"] = ColumnSheet(90, 2);
+    const std::string a = ColumnTileset(1, "a", "a.png", 2), b = ColumnTileset(10, "b", "b.png", 3),
+                      c = ColumnTileset(20, "c", "c.png", 2);
+    struct Case {
+        const char* name;
+        std::string tilesets;
+        std::vector<uint32_t> gids, tiles;
+        std::vector<std::pair<int, int>> sources;  // per merged tile: sheet base, tile
+        int merged;
+    };
+    const Case cases[] = {
+        {"two", a + ColumnTileset(3, "b", "b.png", 3), {1, 3, 5, 2, 0, 4}, {0, 2, 4, 1, 0, 3},
+         {{10, 0}, {10, 1}, {50, 0}, {50, 1}, {50, 2}}, 2},
+        {"three with gaps", a + b + c, {1, 10, 12, 20, 21, kH | 10}, {0, 2, 4, 5, 6, 7},
+         {{10, 0}, {10, 1}, {50, 0}, {50, 1}, {50, 2}, {90, 0}, {90, 1}}, 3},
+        // Only the tilesets the layers draw from are merged.
+        {"one of three used", a + b + c, {20, 21, 0, 0, 21, 20}, {0, 1, 0, 0, 1, 0}, {{90, 0}, {90, 1}}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(Import(kMapAttributes, k.tilesets + Layer(1, "Ground", "", Data("csv", k.gids)))) << imported.refusal;
+        EXPECT_EQ(imported.map.layers[0], k.tiles);
+        EXPECT_EQ(imported.tilesetsMerged, k.merged);
+        const Vsp& vsp = imported.vsp;
+        const int baked = k.tiles.back() == k.sources.size() ? 1 : 0;
+        ASSERT_EQ(vsp.TileCount(), static_cast<int>(k.sources.size()) + baked);
+        for (size_t n = 0; n < k.sources.size(); ++n)
+            EXPECT_TRUE(TileOf(vsp, static_cast<int>(n)) == ColumnTile(k.sources[n].first, k.sources[n].second)) << n;
+        if (baked) {
+            EXPECT_TRUE(TileOf(vsp, vsp.TileCount() - 1) == Mirror(ColumnTile(50, 0)));
+        }
+    }
+}
+
+// A collection of images merges when every image has the map's tile size;
+// its tiles are numbered by id, gaps left by removed tiles closed up.
+TEST_F(TmxImportTest, MergesACollectionOfImages) {
+    files.files["a.png"] = ColumnSheet(10, 2);
+    files.files["img/x.png"] = ColumnSheet(150, 1);
+    files.files["img/y.png"] = ColumnSheet(200, 1);
+    files.files["img/big.png"] = ColumnSheet(30, 2);  // 4 x 8
+    const auto collection = [](const std::string& second) {
+        return "<tileset firstgid=\"3\" name=\"things\" tilewidth=\"4\" tileheight=\"8\" tilecount=\"2\" columns=\"0\">\n"
+               " <grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>\n"
+               " <tile id=\"5\"><image width=\"4\" height=\"4\" source=\"img/" + second + "\"/></tile>\n"
+               " <tile id=\"2\"><image width=\"4\" height=\"4\" source=\"img/x.png\"/></tile>\n</tileset>\n";
+    };
+    const std::string a = ColumnTileset(1, "a", "a.png", 2);
+    ASSERT_TRUE(Import(kMapAttributes, a + collection("y.png") +
+                                           Layer(1, "Ground", "", Data("csv", {1, 5, 8, kV | 8, 2, 0}))))
+        << imported.refusal;
+    EXPECT_EQ(imported.map.layers[0], (std::vector<uint32_t>{0, 2, 3, 4, 1, 0}));
+    EXPECT_EQ(imported.tilesetsMerged, 2);
+    const Vsp& vsp = imported.vsp;
+    ASSERT_EQ(vsp.TileCount(), 5);
+    EXPECT_TRUE(TileOf(vsp, 2) == ColumnTile(150, 0));
+    EXPECT_TRUE(TileOf(vsp, 3) == ColumnTile(200, 0));
+    EXPECT_TRUE(TileOf(vsp, 4) == Turns(Mirror(ColumnTile(200, 0)), 2));
+    const std::vector<std::string> inputs = {"a.png", "img/y.png", "img/x.png"};
+    EXPECT_EQ(imported.inputs, inputs);
+
+    const Case cases[] = {
+        {"an image of another size", kMapAttributes, a + collection("big.png") + Layer(1, "G", "", Data("csv", {1, 5, 0, 0, 0, 0})),
+         "tileset \"things\", tile 5: its image img/big.png is 4 x 8, the map's tiles are 4 x 4"},
+        {"a tile id it lacks", kMapAttributes, a + collection("y.png") + Layer(1, "G", "", Data("csv", {1, 4, 0, 0, 0, 0})),
+         "layer \"G\", cell (1, 0): tileset \"things\" has no tile 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Import(c.attributes, c.body));
+        EXPECT_EQ(imported.refusal.rfind(c.message, 0), 0u) << imported.refusal;
+    }
+}
+
+// Merged and baked tiles count toward what a tileset may hold: 64 tiles
+// of 2048 x 2048. The count is refused before any room is taken for the
+// tiles or an image decoded (the sheets here are PNG headers only); at the
+// limit the import goes on to take room for the tileset (1 GiB, refused
+// here).
+TEST_F(TmxImportTest, MergedAndBakedTilesCountTowardTheLimit) {
+    const std::vector<uint8_t> sheet = PngHeaderOnly(2048, 2048 * 32);
+    files.files["s.png"] = Text(sheet);
+    std::string sets;
+    for (int i = 0; i < 2; ++i)
+        sets += "<tileset firstgid=\"" + std::to_string(1 + 32 * i) + "\" name=\"s" + std::to_string(i) +
+                "\" tilewidth=\"2048\" tileheight=\"2048\"><image source=\"s.png\"/></tileset>\n";
+    const std::string attributes = With("tilewidth=\"4\" tileheight=\"4\"", "tilewidth=\"2048\" tileheight=\"2048\"");
+    struct Limit {
+        std::vector<uint32_t> gids;
+        std::string message;
+        size_t refused;  // large requests refused
+    };
+    const Limit cases[] = {
+        {{1, 33, kH | 1, kH | 1, 0, 0},
+         "the map needs 65 tiles (64 from its tilesets, 1 baked flipped or rotated ones); a tileset of 2048 x 2048 "
+         "tiles holds at most 64",
+         0},
+        {{1, 33, 0, 0, 0, 0}, "there is no memory for the map's 64 tiles", 1},
+    };
+    for (const Limit& c : cases) {
+        SCOPED_TRACE(c.message);
+        {
+            AllocationLimit limit(size_t{64} << 20);
+            EXPECT_FALSE(ImportTmx(TmxText(attributes, sets + Layer(1, "G", "", Data("csv", c.gids))), "in.tmx",
+                                   files, "o.vsp", imported));
+            EXPECT_EQ(AllocationLimit::Refused(), c.refused);
+        }
+        EXPECT_EQ(imported.refusal.rfind(c.message, 0), 0u) << imported.refusal;
+    }
+}
+
+// What Tiled draws and the map cannot is named, layer by layer, and the
+// map still comes over.
+TEST_F(TmxImportTest, WarnsOfWhatTheMapCannotShow) {
+    const std::string props =
+        "<properties><property name=\"multX\" value=\"1\"/><property name=\"sound\" value=\"wind\"/></properties>";
+    const std::string body =
+        "<properties><property name=\"musicName\" value=\"a.it\"/><property name=\"weather\" value=\"rain\"/>"
+        "</properties>" + Embedded() +
+        Layer(1, "Ground", "opacity=\"1\" offsetx=\"0\"", Data("csv", {1, 2, 3, 4, 5, 6})) +
+        Layer(2, "Fog", "opacity=\"0.49\" tintcolor=\"#80ff0000\"", props + Data("csv", {0, 2, 0, 0, 0, 0})) +
+        Layer(3, "Shifted", "offsetx=\"3\" offsety=\"-2.5\"", Data("csv", {0, 0, 0, 0, 0, 2}));
+    ASSERT_TRUE(Import(std::string(kMapAttributes) + " parallaxoriginx=\"10\"", body)) << imported.refusal;
+    const std::vector<std::string> expected = {
+        "<map>: parallax origin (10, 0) left out; the map's parallax layers scroll from its top left corner",
+        "<map>: property \"weather\" left out; a map keeps no such property",
+        "layer \"Fog\": opacity 0.49 left out; the map draws its layers opaque",
+        "layer \"Fog\": tint colour #80ff0000 left out; the map draws tiles as they are",
+        "layer \"Fog\": property \"sound\" left out; a map keeps no such property",
+        "layer \"Shifted\": offset (3, -2.5) left out; the map's layers lie on its tile grid",
+    };
+    EXPECT_EQ(imported.warnings, expected);
+    EXPECT_EQ(imported.map.layerCount, 3);
+    EXPECT_EQ(imported.map.layers[1][1], 1u);
+}
+
+// File > Import Tiled Map reads through the same import: the editor gets
+// the merged tileset with its baked tiles, and the warnings are shown.
+TEST(TmxTest, TheEditorsImportBakesAndWarnsAsTheCommandDoes) {
+    TempDir dir;
+    const std::string png = ColumnSheet(40, 2);
+    WriteBytes(dir.File("c.png"), std::vector<uint8_t>(png.begin(), png.end()));
+    const std::string tmx = TmxText(kMapAttributes, ColumnTileset(1, "c", "c.png", 2) +
+                                                        Layer(1, "Ground", "opacity=\"0.25\"",
+                                                              Data("csv", {1, 2, kD | kH | 2, kD | kH | 2, 0, 1})));
+    WriteBytes(dir.File("c.tmx"), std::vector<uint8_t>(tmx.begin(), tmx.end()));
+    Map map;
+    Vsp vsp;
+    MapFiles files;
+    const ImportTiledResult r = ImportTiledFiles(map, vsp, files, dir.File("c.tmx").c_str());
+    ASSERT_TRUE(r.imported);
+    EXPECT_EQ(map.layers[0], (std::vector<uint32_t>{0, 1, 2, 2, 0, 0}));
+    ASSERT_EQ(vsp.TileCount(), 3);
+    EXPECT_TRUE(TileOf(vsp, 2) == Turn(ColumnTile(40, 1)));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_NE(r.messages[0].find("layer \"Ground\": opacity 0.25 left out"), std::string::npos) << r.messages[0];
 }
 
 }  // namespace

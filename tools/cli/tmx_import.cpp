@@ -31,22 +31,42 @@ bool ExistingTilesetMatches(const std::string& name, const TmxImport& imported) 
     return v.Load(name.c_str()) && TmxTilesetMatches(v, imported);
 }
 
+std::string Count(int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "imported in.tmx: 40 tiles, 2 tilesets merged, 3 transformed tiles
+// baked, 1 warning"
+std::string ImportSummary(const std::string& in, const TmxImport& imported) {
+    std::string s = "imported ";
+    s += in;
+    s += ": " + Count(imported.vsp.TileCount(), "tile", "tiles");
+    s += ", " + Count(imported.tilesetsMerged, "tileset", "tilesets") + " merged";
+    s += ", " + Count(imported.tilesBaked, "transformed tile", "transformed tiles") + " baked";
+    s += ", " + Count(static_cast<int64_t>(imported.warnings.size()), "warning", "warnings");
+    return s;
+}
+
 }  // namespace
 
 int RunImportTmx(int argc, char** argv) {
     cxxopts::Options options(
         "gridlark-cli import-tmx",
         "Reads an orthogonal, finite TMX map (CSV or base64 layer data, raw, zlib or gzip; embedded or external "
-        "tilesets with one image, margin and spacing) whose tile layers draw from one tileset of the map's "
-        "tile size, and writes it as a map in the current format with its tileset, cut from the tileset's "
-        "image, as a version 6 tileset. A map written by export-tmx comes back whole; a map made in Tiled "
-        "brings its tile layers (at most 6, numbered in stacking order), their visibility and parallax. "
-        "Isometric, hexagonal and infinite maps, flipped or rotated tiles and layers drawing from several "
-        "tilesets are refused, naming the first element at fault, and nothing is written.");
+        "tilesets cut from one image, with margin and spacing, or collections of images) whose tile layers draw "
+        "from tilesets of the map's tile size, and writes it as a map in the current format with one version 6 "
+        "tileset: the tiles of the tilesets the layers use, in the map's order, then one tile for each flipped "
+        "or rotated tile the layers use, drawn as Tiled draws it. A map written by export-tmx comes back whole; "
+        "a map made in Tiled brings its tile layers (at most 6, numbered in stacking order), their visibility "
+        "and parallax. Layer opacity, offsets and tints, parallax origins and foreign properties are left out "
+        "with a warning (a refusal with --strict). Isometric, hexagonal and infinite maps and tilesets of "
+        "another tile size are refused, naming the first element at fault, and nothing is written. On success "
+        "a summary line is printed.");
     options.positional_help("IN.tmx OUT.map");
     options.add_options()
         ("vsp", "where to write the tileset (default: beside OUT.map, under the name the map stores)",
          cxxopts::value<std::string>())
+        ("strict", "refuse the map instead of warning of what it cannot show as Tiled does")
         ("in", "the TMX file to read", cxxopts::value<std::string>())
         ("out", "the map file to write", cxxopts::value<std::string>());
     cxxopts::ParseResult result;
@@ -71,8 +91,10 @@ int RunImportTmx(int argc, char** argv) {
     TmxImport imported;
     if (!files.Read(in, kTmxMaxFileBytes, text, why)) return FileError(in, "refused: " + why);
     if (!ImportTmx(text, in, files, vspName, imported)) return FileError(in, "refused: " + imported.refusal);
+    const bool strict = result.count("strict") > 0;
     for (const std::string& w : imported.warnings)
-        fprintf(stderr, "gridlark-cli: %s: warning: %s\n", in.c_str(), w.c_str());
+        fprintf(stderr, "gridlark-cli: %s: %s: %s\n", in.c_str(), strict ? "refused (--strict)" : "warning", w.c_str());
+    if (strict && !imported.warnings.empty()) return kExitFile;
     std::vector<std::string> inputs = {in};
     inputs.insert(inputs.end(), imported.inputs.begin(), imported.inputs.end());
 
@@ -101,6 +123,7 @@ int RunImportTmx(int argc, char** argv) {
     if (writeVsp && !imported.vsp.Save(vspTemp.c_str())) return FileError(vspFile, "cannot write the file: " + FileProblem());
     std::string failed;
     if (!staged.Commit(failed, why)) return FileError(failed, "cannot write the file: " + why);
+    printf("%s\n", ImportSummary(in, imported).c_str());
     return kExitOk;
 }
 
