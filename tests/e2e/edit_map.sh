@@ -21,13 +21,7 @@ start_editor
 focus_editor
 open_map "$work/maps/level.map"
 
-wait_box 'rgb(0,0,252)' '^16x16' || true
-blue=$found
-# The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
-[[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
-vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
-echo "map view at $vx,$vy"
-cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
+find_map_view
 
 # Shift+click picks blue; a click paints (3, 2); a press at (5, 5), two
 # jumps and a release paint (5..12, 5) and (12, 5..9) without gaps.

@@ -36,14 +36,22 @@ write_map_fixture() {
   } >"$dir/level.map"
 }
 
-# paint_blue_cell C R: finds the fixture's blue cell (0, 8) on the screen,
-# picks its tile with Shift+click and paints cell (C, R) with a click.
-paint_blue_cell() {
+# find_map_view: finds the fixture's blue cell (0, 8) on the screen and sets
+# vx, vy to the view's top-left corner (128 pixels above it); then
+# `cell C R` prints the screen point at the middle of cell (C, R).
+find_map_view() {
   wait_box 'rgb(0,0,252)' '^16x16' || true
-  local blue=$found vx vy
-  [[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
+  [[ $found =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($found)"; exit 1; }
   vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
-  xdotool mousemove $((vx + 8)) $((vy + 8 * 16 + 8)) keydown shift click 1 keyup shift
+  echo "map view at $vx,$vy"
+}
+cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
+
+# paint_blue_cell C R: picks the blue cell's tile with Shift+click and paints
+# cell (C, R) with a click.
+paint_blue_cell() {
+  find_map_view
+  xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift
   sleep 1
-  xdotool mousemove $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)) click 1
+  xdotool mousemove $(cell "$1" "$2") click 1
 }

@@ -24,13 +24,7 @@ start_editor
 focus_editor
 open_map "$work/maps/level.map"
 
-wait_box 'rgb(0,0,252)' '^16x16' || true
-blue=$found
-# The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
-[[ $blue =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($blue)"; exit 1; }
-vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
-echo "map view at $vx,$vy"
-cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
+find_map_view
 
 # Blue, Fill, a click left of the wall.
 xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift

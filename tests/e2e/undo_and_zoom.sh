@@ -27,14 +27,8 @@ focus_editor
 open_map "$work/maps/level.map"
 
 blue() { box 'rgb(0,0,252)'; }
-wait_box 'rgb(0,0,252)' '^16x16' || true
+find_map_view
 at=$found
-# The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
-[[ $at =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]] || { echo "FAIL: the map is not on the screen ($at)"; exit 1; }
-vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
-echo "map view at $vx,$vy"
-cell() { echo $((vx + $1 * 16 + 8)) $((vy + $2 * 16 + 8)); }
-
 
 # Pick blue, paint a stroke from (5, 5) to (12, 9): the blue area grows.
 xdotool mousemove $(cell 0 8) keydown shift click 1 keyup shift

@@ -25,14 +25,11 @@ open_map "$work/maps/level.map"
 
 blue() { box 'rgb(0,0,252)'; }
 green() { box 'rgb(0,252,0)'; }
-wait_box 'rgb(0,0,252)' '^16x16' || { echo "FAIL: the large map is not on the screen ($found)"; exit 1; }
-# The blue tile is cell (0, 8): the view's top-left corner is 128 pixels above it.
-[[ $found =~ ^16x16\+([0-9]+)\+([0-9]+)$ ]]
-vx=${BASH_REMATCH[1]} vy=$((BASH_REMATCH[2] - 128))
+find_map_view
 # The red map fills the view's client area; the scroll bars lie along it.
 [[ $(box 'rgb(252,0,0)') =~ ^([0-9]+)x([0-9]+)\+ ]] || { echo "FAIL: no red map"; exit 1; }
 vw=${BASH_REMATCH[1]} vh=${BASH_REMATCH[2]}
-echo "map view at $vx,$vy, $vw x $vh"
+echo "map view $vw x $vh"
 
 # Page right and page down in the scroll bars' troughs, well past the end.
 for _ in 1 2 3; do
