@@ -343,6 +343,15 @@ void TmxSeeds() {
         PutText("tmx", "external_" + data.first + ".tmx",
                 JoinTmxBundle(head + "<tileset firstgid=\"1\" source=\"s.tsx\"/>\n" + body, {{"s.tsx", tsx}}));
     }
+    // Two tilesets on one layer, tiles flipped and rotated, and what a map
+    // cannot show (opacity, offset, tint, a property of its own).
+    const std::string second = "<tileset firstgid=\"5\" name=\"t\" tilewidth=\"4\" tileheight=\"4\" tilecount=\"4\" "
+                               "columns=\"2\"><image source=\"sheet.png\" width=\"8\" height=\"8\"/></tileset>\n";
+    const std::string flipped = "<layer id=\"1\" name=\"Flipped\" width=\"2\" height=\"2\" opacity=\"0.5\" "
+                                "offsetx=\"3\" tintcolor=\"#80ff0000\"><properties><property name=\"sound\" "
+                                "value=\"x\"/></properties><data encoding=\"csv\">1,2147483654,7,1610612737</data>"
+                                "</layer>\n";
+    PutText("tmx", "flipped_two_tilesets.tmx", head + sheet + second + flipped + "</map>\n");
     TmxExportSeed();
 }
 
