@@ -62,7 +62,6 @@ bool TmxReader::Read(const std::string& text) {
     Map m;
     m.width = static_cast<int32_t>(width);
     m.height = static_cast<int32_t>(height);
-    m.layerCount = layerCount;
     m.layers.assign(static_cast<size_t>(layerCount), std::vector<uint32_t>(cells));
     m.layerInfo.assign(static_cast<size_t>(layerCount), LayerInfo{});
     m.obstruction.assign(cells, 0);
@@ -110,7 +109,7 @@ bool TmxReader::ReadMapProperties(pugi::xml_node map, Map& m) {
     m.headerValue2 = static_cast<int32_t>(header2);
     m.headerFlag = static_cast<uint8_t>(flag);
     m.renderString = RenderStringFor(renderString.text, static_cast<bool>(Property(props, "renderString")),
-                                     m.layerCount, order, visible)
+                                     m.LayerCount(), order, visible)
                          .c_str();
     if (Property(props, "vspName")) out.vspName = vspProperty.text;
     m.vspName = out.vspName.c_str();

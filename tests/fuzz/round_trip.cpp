@@ -75,7 +75,7 @@ std::string CompareMaps(const Map& a, const Map& b) {
     Diff d;
     d.Same("width", a.width, b.width);
     d.Same("height", a.height, b.height);
-    d.Same("layer count", a.layerCount, b.layerCount);
+    d.Same("layer count", a.LayerCount(), b.LayerCount());
     if (a.layerInfo.size() != b.layerInfo.size()) {
         d.Note("layer records");
     } else {
@@ -102,7 +102,7 @@ std::string CompareMaps(const Map& a, const Map& b) {
                 d.Note("zone " + std::to_string(i));
         }
     }
-    d.Same("entity count", a.entityCount, b.entityCount);
+    d.Same("entity count", a.EntityCount(), b.EntityCount());
     if (a.entities.size() != b.entities.size()) {
         d.Note("entity list");
     } else {
@@ -117,13 +117,12 @@ std::string CompareMaps(const Map& a, const Map& b) {
 // later, even if it saves.
 std::string MapShape(const Map& m) {
     const size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
-    if (m.width < 1 || m.height < 1 || m.layerCount < 1) return "loaded a map of impossible size";
-    if (m.layers.size() != static_cast<size_t>(m.layerCount) || m.layerInfo.size() != m.layers.size())
+    if (m.width < 1 || m.height < 1 || m.LayerCount() < 1) return "loaded a map of impossible size";
+    if (m.layerInfo.size() != m.layers.size())
         return "layer lists do not match the layer count";
     for (const auto& grid : m.layers)
         if (grid.size() != cells) return "a tile grid does not fit the map size";
     if (m.obstruction.size() != cells || m.zoneMap.size() != cells) return "a grid does not fit the map size";
-    if (m.entities.size() != static_cast<size_t>(m.entityCount)) return "entity list does not match its count";
     for (const LayerInfo& l : m.layerInfo)
         if (l.divX == 0 || l.divY == 0) return "a layer has a parallax divisor of 0";
     return "";

@@ -241,7 +241,7 @@ TEST_F(TmxImportTest, ReadsEveryEncodingWithEmbeddedAndExternalTilesets) {
             const Map& m = imported.map;
             EXPECT_EQ(m.width, 3);
             EXPECT_EQ(m.height, 2);
-            ASSERT_EQ(m.layerCount, 3);
+            ASSERT_EQ(m.LayerCount(), 3);
             for (size_t i = 0; i < 6; ++i) {
                 EXPECT_EQ(m.layers[0][i], ground[i] - 1) << i;
                 EXPECT_EQ(m.layers[1][i], top[i] ? top[i] - 1 : 0) << i;
@@ -255,7 +255,7 @@ TEST_F(TmxImportTest, ReadsEveryEncodingWithEmbeddedAndExternalTilesets) {
             EXPECT_EQ(m.layerInfo[1].divY, 4);
             EXPECT_EQ(m.layerInfo[0].multX, 1);
             EXPECT_EQ(m.layerInfo[0].divX, 1);
-            EXPECT_EQ(m.entityCount, 0);
+            EXPECT_EQ(m.EntityCount(), 0);
 
             const Vsp& vsp = imported.vsp;
             EXPECT_EQ(vsp.tileWidth, 4);
@@ -400,7 +400,7 @@ TEST_F(TmxImportTest, TextsAndNumbersAreKeptOrRefused) {
         << imported.refusal;
     EXPECT_EQ(imported.warnings, std::vector<std::string>{"layer \"Ground\": 2 cells hold tiles beyond the tileset's 8"});
     const Map& m = imported.map;
-    ASSERT_EQ(m.entityCount, 1);
+    ASSERT_EQ(m.EntityCount(), 1);
     EXPECT_EQ(m.entities[0].x, INT32_MIN);
     EXPECT_EQ(m.entities[0].y, INT32_MAX);
     EXPECT_EQ(m.layers[0][2], 11u);
