@@ -355,11 +355,11 @@ void MapRenderer::RefreshTileImage(size_t i) {
     tile.dimmed.clear();
     tile.dimmedMade = false;
     // Only a colour image of the tile size is drawn (as DrawImage would).
-    if (image.bpp != 4 || image.width != tw || image.height != th || !image.pixels) return;
+    if (image.bpp != 4 || image.width != tw || image.height != th || image.pixels.empty()) return;
     tile.pixels.resize(image.ByteCount() / 4);
     for (size_t k = 0; k < tile.pixels.size(); ++k) {
         uint32_t p;
-        std::memcpy(&p, image.pixels + 4 * k, 4);
+        std::memcpy(&p, image.pixels.data() + 4 * k, 4);
         tile.pixels[k] = SwapRedBlue(p);
     }
     tile.spans.resize(static_cast<size_t>(th));

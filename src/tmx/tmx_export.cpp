@@ -214,8 +214,8 @@ void CopyTiles32(const Vsp& from, Vsp& to) {
     to.tileCount = from.tileCount;
     memcpy(to.palette, from.palette, sizeof to.palette);
     const size_t bytes = static_cast<size_t>(from.tileCount) * static_cast<size_t>(from.TileBytes());
-    to.pixels = new uint8_t[std::max<size_t>(bytes, 1)]();
-    if (from.pixels) memcpy(to.pixels, from.pixels, bytes);
+    to.pixels = std::make_unique<uint8_t[]>(std::max<size_t>(bytes, 1));
+    if (from.pixels) memcpy(to.pixels.get(), from.pixels.get(), bytes);
     to.ConvertTo32();
 }
 

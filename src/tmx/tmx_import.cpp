@@ -133,7 +133,7 @@ bool TmxTilesetMatches(Vsp& existing, const TmxImport& imported) {
     const Vsp& v = imported.vsp;
     existing.ConvertTo32();
     if (existing.tileWidth != v.tileWidth || existing.tileHeight != v.tileHeight || existing.tileCount != v.tileCount ||
-        memcmp(existing.pixels, v.pixels, static_cast<size_t>(existing.tileCount) * existing.TileBytes()) != 0)
+        memcmp(existing.pixels.get(), v.pixels.get(), static_cast<size_t>(existing.tileCount) * existing.TileBytes()) != 0)
         return false;
     return !imported.tilesetRecords || (memcmp(existing.description, v.description, sizeof v.description) == 0 &&
                                         memcmp(existing.anims, v.anims, sizeof v.anims) == 0);

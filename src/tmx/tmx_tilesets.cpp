@@ -174,7 +174,7 @@ bool TmxReader::ReadTiles(const TmxTileset& ts) {
     vsp.tileWidth = static_cast<int32_t>(tw);
     vsp.tileHeight = static_cast<int32_t>(th);
     vsp.tileCount = static_cast<int32_t>(count);
-    vsp.pixels = new uint8_t[static_cast<size_t>(std::max<int64_t>(count, 1) * tw * th * 4)]();
+    vsp.pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max<int64_t>(count, 1) * tw * th * 4));
     for (int64_t i = 0; i < count; ++i) {
         const int64_t x0 = ts.margin + i % columns * (tw + ts.spacing);
         const int64_t y0 = ts.margin + i / columns * (th + ts.spacing);

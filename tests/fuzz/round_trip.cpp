@@ -165,7 +165,7 @@ std::string CompareVsps(const Vsp& a, const Vsp& b, bool description = true) {
     d.Same("tile height", a.tileHeight, b.tileHeight);
     d.Same("tile count", a.tileCount, b.tileCount);
     if (a.bpp == b.bpp && a.TileBytes() == b.TileBytes() && a.tileCount == b.tileCount)
-        d.SameBytes("pixels", a.pixels, b.pixels, static_cast<size_t>(a.tileCount) * a.TileBytes());
+        d.SameBytes("pixels", a.pixels.get(), b.pixels.get(), static_cast<size_t>(a.tileCount) * a.TileBytes());
     if (description) d.SameBytes("description", a.description, b.description, sizeof a.description);
     d.SameBytes("palette", a.palette, b.palette, sizeof a.palette);
     d.SameBytes("strands", a.anims, b.anims, sizeof a.anims);
@@ -208,7 +208,7 @@ std::string CompareChrs(const Chr& a, const Chr& b) {
         for (int i = 0; i < a.FrameCount(); ++i) {
             const Image &x = a.frames[static_cast<size_t>(i)], &y = b.frames[static_cast<size_t>(i)];
             bool same = x.width == y.width && x.height == y.height && x.bpp == y.bpp &&
-                        memcmp(x.pixels, y.pixels, x.ByteCount()) == 0 &&
+                        memcmp(x.pixels.data(), y.pixels.data(), x.ByteCount()) == 0 &&
                         (x.bpp != 1 || memcmp(x.palette, y.palette, sizeof x.palette) == 0);
             if (!same) d.Note("frame " + std::to_string(i));
         }

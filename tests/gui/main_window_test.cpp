@@ -140,7 +140,7 @@ protected:
     uint32_t TileImagePixel(int tile) {
         const Image& image = view->renderer.tileImages.at(static_cast<size_t>(tile));
         uint32_t p;
-        std::memcpy(&p, image.pixels, 4);
+        std::memcpy(&p, image.pixels.data(), 4);
         return p;
     }
 };

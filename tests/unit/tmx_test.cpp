@@ -61,7 +61,7 @@ TEST(TmxTest, ExportThenImportGivesTheSameMapBytes) {
             // Index k at pixel k, entry k the colour (k, 2k, 3k); index 0 transparent.
             vsp.Release();
             vsp.bpp = 1;
-            vsp.pixels = new uint8_t[static_cast<size_t>(8 * c.tw * c.th)]();
+            vsp.pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(8 * c.tw * c.th));
             for (int i = 0; i < 8 * c.tw * c.th; ++i) vsp.pixels[i] = static_cast<uint8_t>(i % 21);
             for (int e = 0; e < 256; ++e)
                 for (int k = 0; k < 3; ++k) vsp.palette[e * 3 + k] = static_cast<uint8_t>((e * (k + 1)) % 64);
@@ -97,7 +97,7 @@ TEST(TmxTest, ExportThenImportGivesTheSameMapBytes) {
         EXPECT_EQ(tiles.tileWidth, c.tw);
         EXPECT_EQ(tiles.tileHeight, c.th);
         ASSERT_EQ(tiles.tileCount, 8);
-        EXPECT_EQ(0, memcmp(tiles.pixels, vsp.pixels, static_cast<size_t>(8 * vsp.TileBytes())));
+        EXPECT_EQ(0, memcmp(tiles.pixels.get(), vsp.pixels.get(), static_cast<size_t>(8 * vsp.TileBytes())));
     }
 }
 
