@@ -47,7 +47,7 @@ OpenResult OpenMapFiles(Map& map, Vsp& vsp, MapFiles& files, const char* path) {
 }
 
 void ShowOpenedMap(MapViewLogic& view) {
-    view.state.layerVisible.assign(static_cast<size_t>(view.map.layerCount), true);
+    view.state.layerVisible.assign(static_cast<size_t>(view.map.LayerCount()), true);
     view.RefreshTileImages(-1);
     view.SetScroll(view.state.scrollX, view.state.scrollY);
     view.SetActiveLayer(0);
@@ -77,7 +77,7 @@ NewMapResult NewMapFiles(Map& map, Vsp& vsp, MapFiles& files, const NewMapFields
 }
 
 void ShowNewMap(MapViewLogic& view) {
-    view.state.layerVisible.resize(static_cast<size_t>(view.map.layerCount), false);
+    view.state.layerVisible.resize(static_cast<size_t>(view.map.LayerCount()), false);
     view.RefreshTileImages(-1);
     view.SetScroll(0, 0);
     view.SetActiveLayer(0);

@@ -27,7 +27,7 @@ const std::array<ToolbarEntry, kToolbarEntries> kToolbar = {{
 
 std::array<ToolbarButtonState, kToolbarLayerButtons> ToolbarLayerStates(const MapViewLogic& view) {
     std::array<ToolbarButtonState, kToolbarLayerButtons> b;
-    const int layers = view.map.layerCount;
+    const int layers = view.map.LayerCount();
     for (int i = 0; i < 6; ++i) {
         ToolbarButtonState& s = b[static_cast<size_t>(i)];
         s.command = ID_LAYERVIEW_LAYER1 + i;

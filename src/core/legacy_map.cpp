@@ -143,7 +143,9 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
     }
 
     // Every layer record carries the map size; the last one stands.
-    m.layerCount = l;
+    // The layers first (each grid empty until read): they are the count
+    // SetLayerInfo checks against.
+    m.layers.assign(l, {});
     m.layerInfo.assign(l, LayerInfo{});
     int w = 0, h = 0;
     int64_t sizeAt = 0;
@@ -183,15 +185,12 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
     bool ok = true;
     std::vector<uint8_t> coded;
     int64_t at = 0;
-    m.layers.clear();
-    m.layers.reserve(l);
     for (int i = 0; i < l; ++i) {
         char what[32];
         snprintf(what, sizeof what, "tile grid of layer %d", i + 1);
         if (sink) sink->Mark("tile grid", f.Position());
         if (!ReadCoded(f, coded, what, at, why, sink)) return false;
-        m.layers.emplace_back();
-        if (!DecodeGrid(coded, at, m.layers.back(), cells, true, what, why, sink)) {
+        if (!DecodeGrid(coded, at, m.layers[i], cells, true, what, why, sink)) {
             if (!sink) return false;
             ok = false;
         }
@@ -265,7 +264,6 @@ bool ReadLegacyMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
         return MapRefuse(why, sink, entitiesAt, text, text);
     }
     m.entities.assign(e, Entity{});
-    m.entityCount = e;
     std::vector<uint8_t> scriptOf(e, 0);
     for (int i = 0; i < e; ++i) {
         if (sink) sink->Mark("entity", f.Position());

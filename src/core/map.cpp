@@ -20,7 +20,6 @@ void Map::Clear() {
     layerInfo.clear();
     obstruction = {};
     zoneMap = {};
-    layerCount = 0;
 }
 
 void Map::New() {
@@ -30,12 +29,10 @@ void Map::New() {
     size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
     layers.assign(1, std::vector<uint32_t>(cells, 0));
     layerInfo.assign(1, LayerInfo{});
-    layerCount = 1;
     obstruction.assign(cells, 0);
     zoneMap.assign(cells, 0);
     zones.clear();
     entities.clear();
-    entityCount = 0;
     musicName = "";
     vspName = kNewVspName;
     SetRenderString("1ER");
@@ -61,7 +58,7 @@ void ResizeGrid(std::vector<T>& grid, int oldW, int oldH, int newW, int newH) {
 }  // namespace
 
 bool Map::Resize(int32_t newWidth, int32_t newHeight) {
-    if (!SizeAllowed(newWidth, newHeight, std::max(layerCount, 1))) return false;
+    if (!SizeAllowed(newWidth, newHeight, std::max(LayerCount(), 1))) return false;
     int oldW = std::max(width, 0), oldH = std::max(height, 0);
     ResizeGrid(zoneMap, oldW, oldH, newWidth, newHeight);
     ResizeGrid(obstruction, oldW, oldH, newWidth, newHeight);
@@ -72,10 +69,9 @@ bool Map::Resize(int32_t newWidth, int32_t newHeight) {
 }
 
 bool Map::AddLayer() {
-    if (!SizeAllowed(width, height, int64_t{layerCount} + 1)) return false;
+    if (!SizeAllowed(width, height, int64_t{LayerCount()} + 1)) return false;
     layerInfo.push_back(LayerInfo{});
     layers.emplace_back(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    ++layerCount;
     return true;
 }
 
@@ -86,7 +82,7 @@ int64_t Map::CellIndex(int x, int y, size_t cells) const {
 }
 
 uint32_t* Map::GetLayer(int layer) {
-    if (layer < 0 || layer >= layerCount || layer >= static_cast<int>(layers.size())) return nullptr;
+    if (layer < 0 || layer >= LayerCount()) return nullptr;
     return layers[static_cast<size_t>(layer)].data();
 }
 
@@ -109,12 +105,12 @@ void Map::SetTile(int x, int y, int layer, uint32_t tile) {
 }
 
 void Map::GetLayerInfo(LayerInfo& out, int layer) const {
-    if (layer < 0 || layer >= layerCount || layer >= static_cast<int>(layerInfo.size())) return;
+    if (layer < 0 || layer >= LayerCount() || layer >= static_cast<int>(layerInfo.size())) return;
     out = layerInfo[static_cast<size_t>(layer)];
 }
 
 void Map::SetLayerInfo(const LayerInfo& in, int layer) {
-    if (layer < 0 || layer >= layerCount || layer >= static_cast<int>(layerInfo.size())) return;
+    if (layer < 0 || layer >= LayerCount() || layer >= static_cast<int>(layerInfo.size())) return;
     LayerInfo& l = layerInfo[static_cast<size_t>(layer)];
     l = in;
     // A 0 divisor would divide by zero when the view scrolls the layer.
@@ -169,29 +165,27 @@ void Map::SetZoneInfo(const Zone& in, int index) {
 }
 
 void Map::GetEntity(Entity& out, int index) const {
-    if (index < 0 || index >= entityCount || index >= static_cast<int>(entities.size())) return;
+    if (index < 0 || index >= EntityCount()) return;
     out = entities[static_cast<size_t>(index)];
 }
 
 void Map::SetEntity(const Entity& in, int index) {
-    if (index < 0 || index >= entityCount || index >= static_cast<int>(entities.size())) return;
+    if (index < 0 || index >= EntityCount()) return;
     entities[static_cast<size_t>(index)] = in;
 }
 
 int Map::AddEntity(int x, int y) {
-    if (entityCount >= kMaxEntities) return -1;  // the loaders would refuse the map
+    if (EntityCount() >= kMaxEntities) return -1;  // the loaders would refuse the map
     Entity e;
     e.x = x;
     e.y = y;
     entities.push_back(e);
-    entityCount = static_cast<int32_t>(entities.size());
-    return entityCount - 1;
+    return EntityCount() - 1;
 }
 
 void Map::DeleteEntity(int index) {
     if (index < 0 || index >= static_cast<int>(entities.size())) return;
     entities.erase(entities.begin() + index);
-    entityCount = static_cast<int32_t>(entities.size());
 }
 
 int Map::EntityAt(int px, int py) const {

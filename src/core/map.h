@@ -87,8 +87,7 @@ public:
     static bool SizeAllowed(int64_t width, int64_t height, int64_t layers);
 
     std::vector<LayerInfo> layerInfo;
-    std::vector<std::vector<uint32_t>> layers;
-    int32_t layerCount = 0;
+    std::vector<std::vector<uint32_t>> layers;  // one grid per layer
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> obstruction;
@@ -98,7 +97,6 @@ public:
     FixedString renderString;
     std::vector<Zone> zones;
     std::vector<Entity> entities;
-    int32_t entityCount = 0;
     int32_t headerValue1 = 0;
     int32_t headerValue2 = 0;
     uint8_t headerFlag = 0;
@@ -140,6 +138,7 @@ public:
     // added) only when the layer would exceed the limits.
     bool AddLayer();
 
+    int LayerCount() const { return static_cast<int>(layers.size()); }
     // The tile grid of a layer (width x height), or null out of range.
     uint32_t* GetLayer(int layer);
     const uint32_t* GetLayer(int layer) const;
@@ -172,7 +171,7 @@ public:
     // not empty and the map has fewer than kMaxZones, else nothing.
     void SetZoneInfo(const Zone& in, int index);
 
-    int EntityCount() const { return entityCount; }
+    int EntityCount() const { return static_cast<int>(entities.size()); }
     void GetEntity(Entity& out, int index) const;
     void SetEntity(const Entity& in, int index);
     // Appends a new entity at (x, y) pixels; returns its index, or -1 (and

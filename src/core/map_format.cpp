@@ -162,9 +162,10 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
     const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
     m.width = w;
     m.height = h;
-    m.layerCount = l;
+    // The layers first (each grid empty until read): they are the count
+    // SetLayerInfo checks against.
+    m.layers.assign(static_cast<size_t>(l), {});
     m.layerInfo.assign(static_cast<size_t>(l), LayerInfo{});
-    m.layers.clear();
     for (int i = 0; i < l; ++i) {
         const int64_t at = f.Position();
         LayerInfo in;
@@ -183,11 +184,9 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
     // With a sink, a damaged grid is told and the next one read: blocks
     // carry their length. `ok` then says whether all were sound.
     bool ok = true;
-    m.layers.reserve(static_cast<size_t>(l));
     for (int i = 0; i < l; ++i) {
         if (sink) sink->Mark("tile grid", f.Position());
-        m.layers.emplace_back();
-        if (!ReadGrid(f, m.layers.back(), cells, "the tile grid of layer " + std::to_string(i + 1), why, sink)) {
+        if (!ReadGrid(f, m.layers[static_cast<size_t>(i)], cells, "the tile grid of layer " + std::to_string(i + 1), why, sink)) {
             if (!sink || !f.Good()) return false;
             ok = false;
         }
@@ -258,7 +257,6 @@ bool ReadCurrentMap(File& f, Map& m, std::string* why, Diagnostics* sink) {
         m.entities.emplace_back();
         ReadEntity(f, m.entities.back());
     }
-    m.entityCount = static_cast<int32_t>(m.entities.size());
     if (!f.Good()) return MapTruncated(f, why, sink);
     if (sink && f.BytesLeft() > 0)
         sink->Error(f.Position(), DiagnosticText("%lld bytes after the end of the data",
@@ -315,7 +313,6 @@ bool Map::Load(const char* fileName, std::string* why, Diagnostics* sink) {
         loaded.Clear();
         loaded.zones.clear();
         loaded.entities.clear();
-        loaded.entityCount = 0;
         bool ok;
         if (legacy) {
             loaded.headerFlag = headerFlag;  // not in the legacy format
@@ -336,9 +333,8 @@ bool Map::Load(const char* fileName, std::string* why, Diagnostics* sink) {
 bool Map::Save(const char* fileName) const {
     // A cleared or inconsistent map would make a file no loader accepts.
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (!SizeAllowed(width, height, layerCount) || layers.size() != static_cast<size_t>(layerCount) ||
-        layerInfo.size() != static_cast<size_t>(layerCount) || obstruction.size() != cells ||
-        zoneMap.size() != cells || entities.size() != static_cast<size_t>(entityCount))
+    if (!SizeAllowed(width, height, LayerCount()) || layerInfo.size() != layers.size() ||
+        obstruction.size() != cells || zoneMap.size() != cells)
         return false;
     for (const auto& grid : layers)
         if (grid.size() != cells) return false;
@@ -354,7 +350,7 @@ bool Map::Save(const char* fileName) const {
     f.WriteValue(headerValue1);
     f.WriteValue(headerValue2);
     f.WriteValue(headerFlag);
-    f.WriteValue(layerCount);
+    f.WriteValue(static_cast<int32_t>(LayerCount()));
     for (const LayerInfo& l : layerInfo) {
         f.WriteValue(l.multX);
         f.WriteValue(l.divX);
@@ -367,7 +363,7 @@ bool Map::Save(const char* fileName) const {
     int32_t z = static_cast<int32_t>(zones.size());
     f.WriteValue(z);
     for (const Zone& zone : zones) WriteZone(f, zone);
-    f.WriteValue(entityCount);
+    f.WriteValue(static_cast<int32_t>(EntityCount()));
     for (const Entity& e : entities) WriteEntity(f, e);
     return f.Close();
 }

@@ -5,7 +5,7 @@
 
 void LayerFields::Start(Map& edited, int startLayer) {
     map = &edited;
-    layer = startLayer >= 0 && startLayer < map->layerCount ? startLayer : 0;
+    layer = startLayer >= 0 && startLayer < map->LayerCount() ? startLayer : 0;
     info = LayerInfo{};
     map->GetLayerInfo(info, layer);
 }
@@ -31,7 +31,7 @@ void LayerFields::Store() const { map->SetLayerInfo(info, layer); }
 
 void LayerFields::StepBack() { StepTo(layer > 0 ? layer - 1 : layer); }
 
-void LayerFields::StepForward() { StepTo(layer < map->layerCount - 1 ? layer + 1 : layer); }
+void LayerFields::StepForward() { StepTo(layer < map->LayerCount() - 1 ? layer + 1 : layer); }
 
 void LayerFields::StepTo(int32_t next) {
     Store();

@@ -13,12 +13,12 @@ void MapPropertiesFields::StoreNames(const char* music, const char* render, cons
 
 MapResize MapPropertiesFields::CheckResize(int32_t w, int32_t h) const {
     if (w < 1 || h < 1) return MapResize::TooSmall;
-    if (!Map::SizeAllowed(w, h, std::max(map->layerCount, 1))) return MapResize::TooLarge;
+    if (!Map::SizeAllowed(w, h, std::max(map->LayerCount(), 1))) return MapResize::TooLarge;
     return w >= map->width && h >= map->height ? MapResize::Grows : MapResize::Shrinks;
 }
 
 const char* MapPropertiesFields::TooLargeMessage(int32_t w, int32_t h) const {
-    const int layers = std::max(map->layerCount, 1);
+    const int layers = std::max(map->LayerCount(), 1);
     // At most 2^24: fits an int.
     const int most = static_cast<int>(std::min(Map::kMaxCells, Map::kMaxTileCells / layers));
     if (layers == 1)

@@ -23,8 +23,8 @@ int ObstructionThingieFields::Apply(Map& map, uint8_t obstruct, uint8_t between,
     int first = layerChoice, last = layerChoice;
     if (layerChoice == kAllLayers) {
         first = 0;
-        last = map.layerCount - 1;
-    } else if (layerChoice < 0 || layerChoice >= map.layerCount) {
+        last = map.LayerCount() - 1;
+    } else if (layerChoice < 0 || layerChoice >= map.LayerCount()) {
         return 0;
     }
     if (map.width < 1 || map.height < 1) return 0;

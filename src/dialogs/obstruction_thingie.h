@@ -33,7 +33,7 @@ struct ObstructionThingieFields {
     // Apply with the fields; returns the number of cells changed.
     int ApplyChoice() const;
 
-    // The bulk operation. For layerChoice 0..layerCount-1: every cell whose
+    // The bulk operation. For layerChoice 0..LayerCount()-1: every cell whose
     // tile on that layer lies in low..high (as signed 32-bit numbers; empty
     // when low > high), or with between 0 outside it, gets obstruction
     // `obstruct` (1 sets, anything else clears). For kAllLayers: a cell

@@ -15,7 +15,7 @@ constexpr int kSize = BlockPainter::kBlockSize;
 }  // namespace
 
 BlockPainter::BlockPainter(BlockRenderFn render_, void* userData_, BlockSink* sink_)
-    : render(render_), userData(userData_), sink(sink_), own(new uint32_t[kBlockPixels]()), surface(own.get()) {}
+    : render(render_), userData(userData_), sink(sink_), own(std::make_unique<uint32_t[]>(kBlockPixels)), surface(own.get()) {}
 
 void BlockPainter::UseSurfaceMemory(uint32_t* memory) { surface = memory ? memory : own.get(); }
 
@@ -76,7 +76,7 @@ void BlockPainter::ClearBlock() { std::memset(surface, 0, sizeof(uint32_t) * kBl
 
 void BlockPainter::DrawImage(const Image& image, int x, int y, bool keyed) {
     if (image.bpp != 4) return;
-    DrawPixels(image.pixels, image.width, image.height, x, y, keyed);
+    DrawPixels(image.pixels.data(), image.width, image.height, x, y, keyed);
 }
 
 void BlockPainter::DrawPixels(const uint8_t* rgba, int width, int height, int x, int y, bool keyed) {

@@ -45,8 +45,9 @@ void Image::Allocate(int w, int h, uint32_t depth) {
     width = w;
     height = h;
     bpp = depth;
-    // Never null, so pixel pointers stay valid even for an empty image.
-    pixels = new uint8_t[std::max<size_t>(ByteCount(), 1)]();
+    // Never without a byte, so pixel pointers stay valid even for an empty
+    // image.
+    pixels.assign(std::max<size_t>(ByteCount(), 1), 0);
 }
 
 Image::Image() { Allocate(16, 16, 4); }
@@ -55,27 +56,17 @@ Image::Image(int w, int h, uint32_t depth) { Allocate(w, h, depth == 1 ? 1 : 4);
 
 Image::Image(const uint8_t* src, int w, int h, uint32_t depth, const uint8_t* pal) {
     Allocate(w, h, depth == 1 ? 1 : 4);
-    if (src && ByteCount()) memcpy(pixels, src, ByteCount());
+    if (src && ByteCount()) memcpy(pixels.data(), src, ByteCount());
     if (pal) memcpy(palette, pal, sizeof palette);
 }
 
-Image::Image(const Image& other) {
-    Allocate(other.width, other.height, other.bpp);
-    if (ByteCount()) memcpy(pixels, other.pixels, ByteCount());
-    memcpy(palette, other.palette, sizeof palette);
-}
-
 Image::Image(Image&& other) noexcept
-    : pixels(other.pixels), width(other.width), height(other.height), bpp(other.bpp) {
+    : pixels(std::move(other.pixels)),
+      width(std::exchange(other.width, 0)),
+      height(std::exchange(other.height, 0)),
+      bpp(other.bpp) {
     memcpy(palette, other.palette, sizeof palette);
-    other.pixels = new (std::nothrow) uint8_t[1]();
-    other.width = other.height = 0;
-}
-
-Image& Image::operator=(const Image& other) {
-    if (this == &other) return *this;
-    Image copy(other);
-    return *this = std::move(copy);
+    other.pixels.clear();
 }
 
 Image& Image::operator=(Image&& other) noexcept {
@@ -87,8 +78,6 @@ Image& Image::operator=(Image&& other) noexcept {
     memcpy(palette, other.palette, sizeof palette);
     return *this;
 }
-
-Image::~Image() { delete[] pixels; }
 
 void Image::SetData(const uint8_t* src, int w, int h, uint32_t depth, const uint8_t* pal) {
     if (depth != 1 && depth != 4) return;
@@ -103,23 +92,23 @@ void Image::SetData(const uint8_t* src, int w, int h, uint32_t depth, const uint
 uint32_t Image::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
     size_t at = static_cast<size_t>(y) * width + x;
-    return bpp == 1 ? pixels[at] : GetValue(pixels + at * 4);
+    return bpp == 1 ? pixels[at] : GetValue(pixels.data() + at * 4);
 }
 
 void Image::SetPixel(int x, int y, uint32_t value) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     size_t at = static_cast<size_t>(y) * width + x;
     if (bpp == 1) pixels[at] = static_cast<uint8_t>(value);
-    else PutValue(pixels + at * 4, value);
+    else PutValue(pixels.data() + at * 4, value);
 }
 
 void Image::Fill(uint32_t value) {
     size_t count = static_cast<size_t>(width) * height;
     if (bpp == 1) {
-        memset(pixels, value & 0xFF, count);
+        memset(pixels.data(), value & 0xFF, count);
         return;
     }
-    for (size_t i = 0; i < count; ++i) PutValue(pixels + i * 4, value);
+    for (size_t i = 0; i < count; ++i) PutValue(pixels.data() + i * 4, value);
 }
 
 void Image::ConvertDepth(uint32_t newBpp) {
@@ -130,7 +119,7 @@ void Image::ConvertDepth(uint32_t newBpp) {
         size_t count = static_cast<size_t>(width) * height;
         for (size_t i = 0; i < count; ++i) {
             uint8_t index = pixels[i];
-            PutValue(fresh.pixels + i * 4, index ? ExpandPaletteEntry(palette, index) : 0);
+            PutValue(fresh.pixels.data() + i * 4, index ? ExpandPaletteEntry(palette, index) : 0);
         }
     }
     *this = std::move(fresh);
@@ -161,8 +150,8 @@ void Image::Resize(int newWidth, int newHeight) {
     int rows = std::min(height, newHeight);
     size_t rowBytes = static_cast<size_t>(std::min(width, newWidth)) * bpp;
     for (int y = 0; y < rows; ++y)
-        memcpy(fresh.pixels + static_cast<size_t>(y) * newWidth * bpp,
-               pixels + static_cast<size_t>(y) * width * bpp, rowBytes);
+        memcpy(fresh.pixels.data() + static_cast<size_t>(y) * newWidth * bpp,
+               pixels.data() + static_cast<size_t>(y) * width * bpp, rowBytes);
     *this = std::move(fresh);
 }
 
@@ -183,14 +172,14 @@ void Image::CopyTo(Image& target, int x, int y) const {
     int64_t rows = std::min<int64_t>(height - srcY, target.height - dstY);
     if (cols <= 0 || rows <= 0) return;
     for (int64_t r = 0; r < rows; ++r)
-        memcpy(target.pixels + ((dstY + r) * target.width + dstX) * bpp,
-                pixels + ((srcY + r) * width + srcX) * bpp, static_cast<size_t>(cols) * bpp);
+        memcpy(target.pixels.data() + ((dstY + r) * target.width + dstX) * bpp,
+               pixels.data() + ((srcY + r) * width + srcX) * bpp, static_cast<size_t>(cols) * bpp);
 }
 
 bool Image::Equals(const Image& other) const {
     if (width != other.width || height != other.height || bpp != other.bpp) return false;
     if (bpp == 1 && memcmp(palette, other.palette, sizeof palette) != 0) return false;
-    return ByteCount() == 0 || memcmp(pixels, other.pixels, ByteCount()) == 0;
+    return ByteCount() == 0 || memcmp(pixels.data(), other.pixels.data(), ByteCount()) == 0;
 }
 
 bool Image::LoadPng(const char* name) {
@@ -206,13 +195,13 @@ bool Image::LoadPng(const char* name) {
 }
 
 bool Image::SavePng(const char* name) const {
-    if (bpp == 4) return WritePng(pixels, width, height, name);
+    if (bpp == 4) return WritePng(pixels.data(), width, height, name);
     std::vector<uint8_t> rgba = Rgba();
     return WritePng(rgba.data(), width, height, name);
 }
 
 bool Image::EncodePng(std::vector<uint8_t>& bytes) const {
-    if (bpp == 4) return ::EncodePng(pixels, width, height, bytes);
+    if (bpp == 4) return ::EncodePng(pixels.data(), width, height, bytes);
     std::vector<uint8_t> rgba = Rgba();
     return ::EncodePng(rgba.data(), width, height, bytes);
 }

@@ -17,7 +17,10 @@ public:
     // below it fits a signed 32-bit int.
     static constexpr int64_t kMaxBytes = int64_t(1) << 30;
 
-    uint8_t* pixels = nullptr;  // width * height * bpp bytes, rows top to bottom
+    // width * height * bpp bytes, rows top to bottom; at least one byte, so
+    // that data() stays valid even for an empty image (only a moved-from
+    // image has none).
+    std::vector<uint8_t> pixels;
     int32_t width = 0;
     int32_t height = 0;
     uint32_t bpp = 4;           // 1 or 4, nothing else
@@ -29,11 +32,11 @@ public:
     Image(int width, int height, uint32_t bpp);
     // Copies width * height * bpp bytes of pixels and all 768 palette bytes.
     Image(const uint8_t* pixels, int width, int height, uint32_t bpp, const uint8_t* palette);
-    Image(const Image& other);
+    Image(const Image& other) = default;
+    // The moved-from image is left 0 x 0.
     Image(Image&& other) noexcept;
-    Image& operator=(const Image& other);
+    Image& operator=(const Image& other) = default;
     Image& operator=(Image&& other) noexcept;
-    ~Image();
 
     // Whether an image of this size and depth stays within kMaxBytes
     // (negative sides are refused here).

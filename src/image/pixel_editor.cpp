@@ -188,7 +188,7 @@ bool PixelEditor::Noise(uint32_t seed) {
     PushUndo();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> change(-kNoiseAmount, kNoiseAmount);
-    uint8_t* p = image.pixels;
+    uint8_t* p = image.pixels.data();
     for (size_t i = 0, n = static_cast<size_t>(image.width) * image.height; i < n; ++i, p += 4) {
         if (p[3] == 0) continue;
         const int d = change(random);

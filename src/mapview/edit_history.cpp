@@ -75,7 +75,6 @@ struct Names {
 struct Shape {
     std::vector<LayerInfo> layerInfo;
     std::vector<std::vector<uint32_t>> layers;
-    int32_t layerCount = 0;
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> obstruction;
@@ -212,7 +211,6 @@ void RunRuns(Map& map, const Runs& r, bool forward) {
 void SwapShape(Map& map, Shape& s) {
     std::swap(map.layerInfo, s.layerInfo);
     std::swap(map.layers, s.layers);
-    std::swap(map.layerCount, s.layerCount);
     std::swap(map.width, s.width);
     std::swap(map.height, s.height);
     std::swap(map.obstruction, s.obstruction);
@@ -256,7 +254,6 @@ void Run(Action& action, Map& map, Targets& t, bool forward) {
             a->entity = map.entities[at];
             map.entities.erase(map.entities.begin() + a->index);
         }
-        map.entityCount = static_cast<int32_t>(map.entities.size());
         a->applied = forward;
     } else if (auto* a = std::get_if<LayerRecord>(&action)) {
         if (a->layer >= 0 && static_cast<size_t>(a->layer) < map.layerInfo.size()) {
@@ -266,7 +263,6 @@ void Run(Action& action, Map& map, Targets& t, bool forward) {
         std::swap(map.zones, a->other);
     } else if (auto* a = std::get_if<EntityList>(&action)) {
         std::swap(map.entities, a->other);
-        map.entityCount = static_cast<int32_t>(map.entities.size());
     } else if (auto* a = std::get_if<Names>(&action)) {
         if (a->which & NAME_VSP) std::swap(map.vspName, a->vsp);
         if (a->which & NAME_MUSIC) std::swap(map.musicName, a->music);
@@ -303,7 +299,6 @@ void Run(Action& action, Map& map, Targets& t, bool forward) {
         if (forward && !a->applied) {
             map.layers.push_back(std::move(a->grid));
             map.layerInfo.push_back(a->info);
-            map.layerCount = static_cast<int32_t>(map.layers.size());
             HideNewLayer(visible, map.layers.size() - 1);
         } else if (!forward && a->applied && !map.layers.empty()) {
             size_t layer = map.layers.size() - 1;
@@ -316,7 +311,6 @@ void Run(Action& action, Map& map, Targets& t, bool forward) {
             a->info = map.layerInfo.back();
             map.layers.pop_back();
             map.layerInfo.pop_back();
-            map.layerCount = static_cast<int32_t>(map.layers.size());
         }
         a->applied = forward;
     }
@@ -444,7 +438,7 @@ void EditHistory::CloseImplicit() {
 }
 
 void EditHistory::SetTile(Map& map, int x, int y, int layer, uint32_t tile) {
-    if (layer < 0 || layer >= map.layerCount || x < 0 || y < 0 || x >= map.width || y >= map.height) return;
+    if (layer < 0 || layer >= map.LayerCount() || x < 0 || y < 0 || x >= map.width || y >= map.height) return;
     uint32_t before = map.GetTile(x, y, layer);
     if (before == tile) return;
     Open().AddCell(layer, static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x),
@@ -488,7 +482,7 @@ void EditHistory::SetZoneInfo(Map& map, const Zone& zone, int index) {
 }
 
 void EditHistory::SetEntity(Map& map, const Entity& entity, int index) {
-    if (index < 0 || index >= map.entityCount || static_cast<size_t>(index) >= map.entities.size()) return;
+    if (index < 0 || index >= map.EntityCount()) return;
     Open().Add(EntityRecord{index, map.entities[static_cast<size_t>(index)]}, sizeof(EntityRecord));
     map.SetEntity(entity, index);
     CloseImplicit();
@@ -583,7 +577,7 @@ void EditHistory::RecordTileset(std::unique_ptr<Vsp> before) {
 
 bool EditHistory::Resize(Map& map, int32_t width, int32_t height) {
     if (width == map.width && height == map.height) return true;
-    Shape before{map.layerInfo, map.layers, map.layerCount, map.width, map.height, map.obstruction, map.zoneMap};
+    Shape before{map.layerInfo, map.layers, map.width, map.height, map.obstruction, map.zoneMap};
     if (!map.Resize(width, height)) return false;
     size_t bytes = ShapeBytes(before);
     Open().Add(std::move(before), bytes);
@@ -608,7 +602,6 @@ Map EditHistory::SnapshotParts(const Map& map, unsigned parts) {
     copy.Clear();
     copy.width = map.width;
     copy.height = map.height;
-    copy.layerCount = map.layerCount;
     if (parts & PART_NAMES) {
         copy.vspName = map.vspName;
         copy.musicName = map.musicName;
@@ -623,7 +616,6 @@ Map EditHistory::SnapshotParts(const Map& map, unsigned parts) {
     if (parts & PART_ZONES) copy.zones = map.zones;
     if (parts & PART_ENTITIES) {
         copy.entities = map.entities;
-        copy.entityCount = map.entityCount;
     }
     return copy;
 }
@@ -635,10 +627,13 @@ void EditHistory::RecordChanges(Map& map, Map&& before, unsigned parts) {
         Names changed = ChangedNames(before, map);
         if (changed.which) step.Add(std::move(changed), sizeof(Names));
     }
+    // Only a snapshot with PART_SHAPE holds the layers, and with them the
+    // layer count; without it the count is the map's.
+    const int layersBefore = (parts & PART_SHAPE) ? before.LayerCount() : map.LayerCount();
     const bool reshaped =
-        before.width != map.width || before.height != map.height || before.layerCount != map.layerCount;
+        before.width != map.width || before.height != map.height || layersBefore != map.LayerCount();
     if ((parts & PART_SHAPE) && reshaped) {
-        Shape shape{std::move(before.layerInfo), std::move(before.layers), before.layerCount, before.width,
+        Shape shape{std::move(before.layerInfo), std::move(before.layers), before.width,
                     before.height, std::move(before.obstruction), std::move(before.zoneMap)};
         const size_t bytes = ShapeBytes(shape);
         step.Add(std::move(shape), bytes);

@@ -148,7 +148,7 @@ void MapRenderer::ComposeBlock(const BlockRect& rect) {
 }
 
 const uint32_t* MapRenderer::PlaceLayer(int layer, const BlockRect& rect, int64_t& px, int64_t& py) const {
-    if (layer < 0 || layer >= map.layerCount || !view.LayerVisible(layer)) return nullptr;
+    if (layer < 0 || layer >= map.LayerCount() || !view.LayerVisible(layer)) return nullptr;
     const uint32_t* grid = map.GetLayer(layer);
     if (!grid || vsp.tileWidth < 1 || vsp.tileHeight < 1) return nullptr;
     LayerScroll(layer, px, py);
@@ -160,7 +160,7 @@ const uint32_t* MapRenderer::PlaceLayer(int layer, const BlockRect& rect, int64_
 void MapRenderer::LayerScroll(int layer, int64_t& x, int64_t& y) const {
     x = view.scrollX;
     y = view.scrollY;
-    if (layer < 0 || layer >= map.layerCount) return;
+    if (layer < 0 || layer >= map.LayerCount()) return;
     LayerInfo info;
     map.GetLayerInfo(info, layer);
     // The divisors are never 0 in a map; a record written around the setter
@@ -215,7 +215,7 @@ void MapRenderer::DrawLayer(int layer, bool keyed, const BlockRect& rect) {
 }
 
 bool MapRenderer::Dimmed(int layer) const {
-    return view.highlightActiveLayer && view.editLayer >= 0 && view.editLayer < map.layerCount && layer != view.editLayer;
+    return view.highlightActiveLayer && view.editLayer >= 0 && view.editLayer < map.LayerCount() && layer != view.editLayer;
 }
 
 const std::vector<uint32_t>& MapRenderer::DimmedPixels(SurfaceTile& tile) {
@@ -355,11 +355,11 @@ void MapRenderer::RefreshTileImage(size_t i) {
     tile.dimmed.clear();
     tile.dimmedMade = false;
     // Only a colour image of the tile size is drawn (as DrawImage would).
-    if (image.bpp != 4 || image.width != tw || image.height != th || !image.pixels) return;
+    if (image.bpp != 4 || image.width != tw || image.height != th || image.pixels.empty()) return;
     tile.pixels.resize(image.ByteCount() / 4);
     for (size_t k = 0; k < tile.pixels.size(); ++k) {
         uint32_t p;
-        std::memcpy(&p, image.pixels + 4 * k, 4);
+        std::memcpy(&p, image.pixels.data() + 4 * k, 4);
         tile.pixels[k] = SwapRedBlue(p);
     }
     tile.spans.resize(static_cast<size_t>(th));

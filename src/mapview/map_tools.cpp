@@ -289,7 +289,7 @@ ReplaceResult ReplaceTiles(Map& map, int layer, uint32_t from, uint32_t to, int 
     result.ok = true;
     const bool step = history != nullptr;
     if (step) history->BeginStep();
-    const int first = all ? 0 : layer, last = all ? map.layerCount - 1 : layer;
+    const int first = all ? 0 : layer, last = all ? map.LayerCount() - 1 : layer;
     const SameValue match{from};
     for (int l = first; l <= last; ++l) {
         std::vector<uint32_t>& grid = map.layers[static_cast<size_t>(l)];

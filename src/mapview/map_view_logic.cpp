@@ -56,7 +56,7 @@ int MapViewLogic::ScrollTarget(ScrollRequest request, bool horizontal, int thumb
 }
 
 void MapViewLogic::KeepActiveLayerInMap() {
-    if (activeLayer >= map.layerCount) SetActiveLayer(0);
+    if (activeLayer >= map.LayerCount()) SetActiveLayer(0);
 }
 
 bool MapViewLogic::SetZoom(int zoom, int width, int height, int& scrollX, int& scrollY) {
@@ -82,7 +82,7 @@ bool MapViewLogic::SetActiveLayer(int i) {
         state.showZones = true;
     } else if (i == EDIT_ENTITIES) {
         state.showEntities = true;
-    } else if (i >= 0 && i < map.layerCount) {
+    } else if (i >= 0 && i < map.LayerCount()) {
         if (state.layerVisible.size() <= static_cast<size_t>(i)) state.layerVisible.resize(static_cast<size_t>(i) + 1, false);
         state.layerVisible[static_cast<size_t>(i)] = true;
     } else {
@@ -107,7 +107,7 @@ bool MapViewLogic::FlipLayer(int i) {
         state.showZones = !state.showZones;
     } else if (i == EDIT_ENTITIES) {
         state.showEntities = !state.showEntities;
-    } else if (i >= 0 && i < map.layerCount) {
+    } else if (i >= 0 && i < map.LayerCount()) {
         if (state.layerVisible.size() <= static_cast<size_t>(i)) state.layerVisible.resize(static_cast<size_t>(i) + 1, false);
         state.layerVisible[static_cast<size_t>(i)] = !state.layerVisible[static_cast<size_t>(i)];
     } else {
@@ -158,7 +158,7 @@ void MapViewLogic::OnWheel(int delta, int x, int y) {
 void MapViewLogic::ScreenToTile(int& x, int& y, int layer) const {
     int64_t px = static_cast<int64_t>(state.scrollX) + x;
     int64_t py = static_cast<int64_t>(state.scrollY) + y;
-    if (layer >= 0 && layer < map.layerCount) {
+    if (layer >= 0 && layer < map.LayerCount()) {
         LayerInfo info;
         map.GetLayerInfo(info, layer);
         // As the renderer: a zero divisor (never stored by the setter) is a
@@ -533,7 +533,7 @@ bool MapViewLogic::SetCell(int mode, int x, int y, uint32_t value) {
 
 void MapViewLogic::Paste(int x, int y) {
     // Which layers changed: each is shown with its own parallax.
-    std::vector<bool> changed(static_cast<size_t>(std::max(map.layerCount, 0)), false);
+    std::vector<bool> changed(static_cast<size_t>(std::max(map.LayerCount(), 0)), false);
     clipboard.ForEachPastedCell(map, x, y, activeLayer, [&](int layer, int cx, int cy, uint32_t tile) {
         if (SetCell(layer, cx, cy, tile)) changed[static_cast<size_t>(layer)] = true;
     });

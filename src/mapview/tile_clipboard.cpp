@@ -51,7 +51,7 @@ void TileClipboard::CopyAllLayers(const Map& map, int x0, int y0, int x1, int y1
     allLayers = true;
     width = w;
     height = h;
-    for (int i = 0; i < map.layerCount; ++i) {
+    for (int i = 0; i < map.LayerCount(); ++i) {
         const uint32_t* grid = map.GetLayer(i);
         blocks.push_back(grid ? CopyRect(grid, map.width, x0, y0, w, h) : std::vector<uint32_t>());
         present.push_back(grid != nullptr);

@@ -90,6 +90,6 @@ const Image& Chr::Frame(int index) const { return const_cast<Chr*>(this)->Frame(
 
 void Chr::SetFrame(const Image& image, int index) {
     if (index < 0 || index >= FrameCount()) return;
-    frames[static_cast<size_t>(index)].SetData(image.pixels, image.width, image.height, image.bpp,
+    frames[static_cast<size_t>(index)].SetData(image.pixels.data(), image.width, image.height, image.bpp,
                                                image.bpp == 1 ? image.palette : nullptr);
 }

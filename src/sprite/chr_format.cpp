@@ -264,7 +264,7 @@ bool ReadVersion5(Reader& r, Chr& c) {
         // Blocks yielding fewer bytes than promised are damage, as a file
         // that ends early is.
         const std::string what = "frame " + std::to_string(i);
-        bool sound = ReadExactBlock(f, frame.pixels, static_cast<size_t>(bytes), r.sink, what.c_str());
+        bool sound = ReadExactBlock(f, frame.pixels.data(), static_cast<size_t>(bytes), r.sink, what.c_str());
         if (sound && c.bpp == 1)
             sound = ReadExactBlock(f, frame.palette, sizeof frame.palette, r.sink, (what + "'s palette").c_str());
         else if (!sound && c.bpp == 1 && r.sink && f.Good())
@@ -355,7 +355,7 @@ bool Chr::Save(const char* name) const {
         }
         const int32_t values[6] = {out->width, out->height, hotspotX, hotspotY, hotspotWidth, hotspotHeight};
         f.Write(values, sizeof values);
-        f.WriteCompressed(out->pixels, static_cast<int>(out->ByteCount()));
+        f.WriteCompressed(out->pixels.data(), static_cast<int>(out->ByteCount()));
         if (depth == 1) f.WriteCompressed(out->palette, sizeof out->palette);
     }
     return f.Close();

@@ -22,7 +22,7 @@ std::string InsertRefusal(const Vsp& vsp, const char* nothing) {
 
 // Why the clip cannot be pasted into these tiles at all.
 bool ClipRefused(const Vsp& vsp, const TileClip& clip, std::string& why) {
-    if (!clip.pixels) {
+    if (clip.pixels.empty()) {
         why = "There is no copied tile to paste: copy a tile first. Nothing was pasted.";
         return true;
     }
@@ -86,9 +86,9 @@ bool Copy(const Vsp& vsp, TileClip& clip, int index, std::string& why) {
     }
     vsp.CopyTile(clip, index);
     // CopyTile replaces the clip only once its copy was had.
-    if (clip.pixels && clip.width == vsp.tileWidth && clip.height == vsp.tileHeight &&
+    if (!clip.pixels.empty() && clip.width == vsp.tileWidth && clip.height == vsp.tileHeight &&
         clip.bpp == static_cast<int>(vsp.Bpp()) &&
-        std::memcmp(clip.pixels, vsp.TilePixels(index), static_cast<size_t>(vsp.TileBytes())) == 0)
+        std::memcmp(clip.pixels.data(), vsp.TilePixels(index), static_cast<size_t>(vsp.TileBytes())) == 0)
         return true;
     why = "There is not enough memory to copy the tile. Nothing was copied.";
     return false;

@@ -11,9 +11,9 @@ void TileEditor::WriteBack(PixelEditor& editor) {
     if (image.width != vsp->tileWidth || image.height != vsp->tileHeight || image.bpp != vsp->Bpp()) return;
     const int index = tileIndex >= 0 && tileIndex < vsp->TileCount() ? tileIndex : 0;
     const size_t bytes = static_cast<size_t>(vsp->TileBytes());
-    const bool same = memcmp(vsp->TilePixels(index), image.pixels, bytes) == 0;
+    const bool same = memcmp(vsp->TilePixels(index), image.pixels.data(), bytes) == 0;
     if (!same && recorder && !recorder->RecordTilePixels(*vsp, index)) return;
-    memcpy(vsp->TilePixels(index), image.pixels, bytes);
+    memcpy(vsp->TilePixels(index), image.pixels.data(), bytes);
     if (std::find(writtenTiles.begin(), writtenTiles.end(), index) == writtenTiles.end())
         writtenTiles.push_back(index);
     editor.modified = false;

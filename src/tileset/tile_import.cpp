@@ -95,8 +95,7 @@ TileImportResult TileImport::Import(int w, int h, bool padding, bool append, con
         for (VspAnim& a : vsp->anims) a = VspAnim();
         std::memset(vsp->palette, 0, sizeof vsp->palette);
     }
-    if (!vsp->AdoptTiles(cutter.tiles.get(), static_cast<int>(cutter.total))) return TileImportResult::TooManyTiles;
-    cutter.tiles.release();
+    if (!vsp->AdoptTiles(cutter.tiles, static_cast<int>(cutter.total))) return TileImportResult::TooManyTiles;
     return TileImportResult::Imported;
 }
 

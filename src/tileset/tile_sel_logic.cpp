@@ -91,10 +91,10 @@ void TileSelLogic::PlaceInGrid(size_t i) {
     constexpr int kSize = BlockPainter::kBlockSize;
     const int tw = TileWidth(), th = TileHeight();
     const Image& image = tileImages[i];
-    const bool usable = image.pixels && image.width == tw && image.height == th && image.bpp == 4;
+    const bool usable = !image.pixels.empty() && image.width == tw && image.height == th && image.bpp == 4;
     const int64_t x0 = int64_t(i % gridColumns) * tw, y0 = int64_t(i / gridColumns) * th;
     for (int y = 0; y < th; ++y) {
-        const uint8_t* from = usable ? image.pixels + static_cast<size_t>(y) * tw * 4 : nullptr;
+        const uint8_t* from = usable ? image.pixels.data() + static_cast<size_t>(y) * tw * 4 : nullptr;
         // A tile row may run across the edge of a strip.
         for (int x = 0; x < tw;) {
             const int64_t gx = x0 + x;

@@ -5,19 +5,26 @@
 #include <new>
 #include <utility>
 
+namespace {
+
+// `bytes` bytes (at least one, so that a tileset without tiles still has a
+// buffer), not cleared; null when memory is short, for the caller to refuse
+// and keep what it has.
+std::unique_ptr<uint8_t[]> TryAllocate(size_t bytes) {
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]);
+}
+
+}  // namespace
+
 void TileClip::Clear() {
-    delete[] pixels;
-    pixels = nullptr;
+    pixels = {};
     width = height = bpp = 0;
 }
 
 Vsp::Vsp() { Reset(); }
 
-Vsp::~Vsp() { Release(); }
-
 void Vsp::Release() {
-    delete[] pixels;
-    pixels = nullptr;
+    pixels.reset();
     ++generation;
 }
 
@@ -31,7 +38,7 @@ void Vsp::Create(int w, int h) {
     bpp = 4;
     tileWidth = w;
     tileHeight = h;
-    pixels = new uint8_t[static_cast<size_t>(tileCount) * TileBytes()]();
+    pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(tileCount) * TileBytes());
     for (VspAnim& a : anims) a = VspAnim();
     memset(palette, 0, sizeof palette);
 }
@@ -43,7 +50,7 @@ uint8_t* Vsp::TilePixels(int index) {
 const uint8_t* Vsp::TilePixels(int index) const {
     if (pixels && tileCount > 0) {
         if (index < 0 || index >= tileCount) index = 0;
-        return pixels + static_cast<size_t>(index) * TileBytes();
+        return pixels.get() + static_cast<size_t>(index) * TileBytes();
     }
     // No tiles: a zero tile of the right size, cleared again each time in
     // case a caller wrote into it.
@@ -66,30 +73,28 @@ bool Vsp::InsertTiles(int index, int count) {
     if (total > kMaxBytes) return false;
     if (count == 0) return true;
     index = std::clamp(index, 0, tileCount);
-    uint8_t* fresh = new (std::nothrow) uint8_t[static_cast<size_t>(total)];
+    std::unique_ptr<uint8_t[]> fresh = TryAllocate(static_cast<size_t>(total));
     if (!fresh) return false;
     const size_t before = static_cast<size_t>(index) * static_cast<size_t>(tileBytes);
     const size_t added = static_cast<size_t>(count) * static_cast<size_t>(tileBytes);
     const size_t after = static_cast<size_t>(tileCount - index) * static_cast<size_t>(tileBytes);
     if (pixels) {
-        memcpy(fresh, pixels, before);
-        memcpy(fresh + before + added, pixels + before, after);
+        memcpy(fresh.get(), pixels.get(), before);
+        memcpy(fresh.get() + before + added, pixels.get() + before, after);
     } else {
-        memset(fresh, 0, before);
-        memset(fresh + before + added, 0, after);
+        memset(fresh.get(), 0, before);
+        memset(fresh.get() + before + added, 0, after);
     }
-    memset(fresh + before, 0, added);
-    delete[] pixels;
-    pixels = fresh;
+    memset(fresh.get() + before, 0, added);
+    pixels = std::move(fresh);
     tileCount += count;
     ++generation;
     return true;
 }
 
-bool Vsp::AdoptTiles(uint8_t* tiles, int count) {
+bool Vsp::AdoptTiles(std::unique_ptr<uint8_t[]>& tiles, int count) {
     if (!tiles || count < 0 || static_cast<int64_t>(count) * TileBytes() > kMaxBytes) return false;
-    delete[] pixels;
-    pixels = tiles;
+    pixels = std::move(tiles);
     tileCount = count;
     ++generation;
     return true;
@@ -99,40 +104,42 @@ void Vsp::DeleteTile(int index) {
     if (!pixels || index < 0 || index >= tileCount) return;
     const size_t tileBytes = static_cast<size_t>(TileBytes());
     // Never null, so an empty tileset still has a valid (empty) buffer.
-    uint8_t* fresh = new (std::nothrow) uint8_t[std::max<size_t>((tileCount - 1) * tileBytes, 1)]();
+    std::unique_ptr<uint8_t[]> fresh = TryAllocate((tileCount - 1) * tileBytes);
     if (!fresh) return;
-    memcpy(fresh, pixels, index * tileBytes);
-    memcpy(fresh + index * tileBytes, pixels + (index + 1) * tileBytes, (tileCount - 1 - index) * tileBytes);
-    delete[] pixels;
-    pixels = fresh;
+    memcpy(fresh.get(), pixels.get(), index * tileBytes);
+    memcpy(fresh.get() + index * tileBytes, pixels.get() + (index + 1) * tileBytes,
+           (tileCount - 1 - index) * tileBytes);
+    pixels = std::move(fresh);
     --tileCount;
     ++generation;
 }
 
 void Vsp::CopyTile(TileClip& clip, int index) const {
     if (!pixels || index < 0 || index >= tileCount) return;
-    const size_t tileBytes = static_cast<size_t>(TileBytes());
-    uint8_t* copy = new (std::nothrow) uint8_t[std::max<size_t>(tileBytes, 1)];
-    if (!copy) return;
-    memcpy(copy, TilePixels(index), tileBytes);
+    const uint8_t* tile = TilePixels(index);
+    std::vector<uint8_t> copy;
+    try {
+        copy.assign(tile, tile + TileBytes());
+    } catch (const std::bad_alloc&) {
+        return;  // the clip keeps what it held
+    }
     if (bpp == 1) memcpy(clip.palette, palette, sizeof palette);
-    clip.Clear();
     clip.width = tileWidth;
     clip.height = tileHeight;
     clip.bpp = bpp;
-    clip.pixels = copy;
+    clip.pixels = std::move(copy);
 }
 
 bool Vsp::ClipFits(const TileClip& clip, int index) const {
     // A clip from a tileset of another tile size or depth would be read
     // past its end (or cut oddly): it is not pasted.
-    return clip.pixels && pixels && index >= 0 && index < tileCount && clip.width == tileWidth &&
+    return !clip.pixels.empty() && pixels && index >= 0 && index < tileCount && clip.width == tileWidth &&
            clip.height == tileHeight && clip.bpp == bpp;
 }
 
 void Vsp::PasteTile(const TileClip& clip, int index) {
     if (!ClipFits(clip, index)) return;
-    memcpy(TilePixels(index), clip.pixels, static_cast<size_t>(TileBytes()));
+    memcpy(TilePixels(index), clip.pixels.data(), static_cast<size_t>(TileBytes()));
 }
 
 void Vsp::PasteTileKeyed(const TileClip& clip, int index) {
@@ -146,7 +153,7 @@ void Vsp::PasteTileKeyed(const TileClip& clip, int index) {
     }
     // The whole 32-bit value decides: alpha 0 with some colour is copied.
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* c = clip.pixels + i * 4;
+        const uint8_t* c = clip.pixels.data() + i * 4;
         if (c[0] | c[1] | c[2] | c[3]) memcpy(tile + i * 4, c, 4);
     }
 }
@@ -155,7 +162,7 @@ bool Vsp::ConvertTo32() {
     if (bpp == 4 || !pixels) return false;
     const size_t count = static_cast<size_t>(tileCount) * tileWidth * tileHeight;
     if (static_cast<int64_t>(count) * 4 > kMaxBytes) return false;
-    uint8_t* fresh = new (std::nothrow) uint8_t[std::max<size_t>(count * 4, 1)];
+    std::unique_ptr<uint8_t[]> fresh = TryAllocate(count * 4);
     if (!fresh) return false;
     for (size_t i = 0; i < count; ++i) {
         uint32_t v = pixels[i] ? ExpandPaletteEntry(palette, pixels[i]) : 0;
@@ -164,8 +171,7 @@ bool Vsp::ConvertTo32() {
         fresh[i * 4 + 2] = static_cast<uint8_t>(v >> 16);
         fresh[i * 4 + 3] = static_cast<uint8_t>(v >> 24);
     }
-    delete[] pixels;
-    pixels = fresh;
+    pixels = std::move(fresh);
     bpp = 4;
     ++generation;
     return true;
@@ -190,14 +196,13 @@ void Vsp::Swap(Vsp& other) {
 bool Vsp::CopyFrom(const Vsp& other) {
     if (&other == this) return true;
     const size_t bytes = other.pixels ? static_cast<size_t>(other.tileCount) * static_cast<size_t>(other.TileBytes()) : 0;
-    uint8_t* copy = nullptr;
+    std::unique_ptr<uint8_t[]> copy;
     if (other.pixels) {
-        copy = new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)];
+        copy = TryAllocate(bytes);
         if (!copy) return false;
-        memcpy(copy, other.pixels, bytes);
+        memcpy(copy.get(), other.pixels.get(), bytes);
     }
-    delete[] pixels;
-    pixels = copy;
+    pixels = std::move(copy);
     bpp = other.bpp;
     memcpy(description, other.description, sizeof description);
     memcpy(fileName, other.fileName, sizeof fileName);

@@ -8,6 +8,7 @@
 // `pixels`, rows top to bottom, no padding. The pixel buffer never exceeds
 // kMaxBytes, so every byte offset fits a signed 32-bit int.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,9 @@ struct TileClip {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bpp = 0;
-    uint8_t* pixels = nullptr;  // width * height * bpp bytes, or null while empty
-    uint8_t palette[768] = {};  // the source tileset's palette when bpp was 1
+    std::vector<uint8_t> pixels;  // width * height * bpp bytes, or none while empty
+    uint8_t palette[768] = {};    // the source tileset's palette when bpp was 1
 
-    TileClip() = default;
-    TileClip(const TileClip&) = delete;
-    TileClip& operator=(const TileClip&) = delete;
-    ~TileClip() { Clear(); }
     void Clear();
 };
 
@@ -53,7 +50,10 @@ public:
     // Create bounds each side so 100 tiles stay well inside kMaxBytes.
     static constexpr int kMaxCreateSide = 1024;
 
-    uint8_t* pixels = nullptr;  // tileCount tiles; null only after Release
+    // tileCount tiles; at least one byte (so a tileset without tiles still
+    // has a buffer), null only after Release. Its size follows from
+    // tileCount and TileBytes, so it is not stored a second time.
+    std::unique_ptr<uint8_t[]> pixels;
     uint8_t bpp = 4;            // 1 or 4
     // 64 bytes as the file holds them, plus one that stays 0 so the text is
     // always terminated even when all 64 are used.
@@ -73,7 +73,6 @@ public:
     uint32_t generation = 0;
 
     Vsp();
-    ~Vsp();
     Vsp(const Vsp&) = delete;
     Vsp& operator=(const Vsp&) = delete;
 
@@ -121,10 +120,10 @@ public:
     // Inserts `count` blank tiles at index (clamped into 0..tileCount) with
     // one reallocation. False, nothing changed, as for AppendTiles.
     bool InsertTiles(int index, int count);
-    // Takes over `tiles` (allocated with new[]) as the tile buffer: `count`
-    // tiles of the current size and depth. False, nothing taken, when that
-    // would pass kMaxBytes.
-    bool AdoptTiles(uint8_t* tiles, int count);
+    // Takes over `tiles` (left null) as the tile buffer: `count` tiles of
+    // the current size and depth. False, nothing taken, when that would pass
+    // kMaxBytes or `tiles` is null.
+    bool AdoptTiles(std::unique_ptr<uint8_t[]>& tiles, int count);
     // Removes tile index; an index outside the tiles does nothing.
     void DeleteTile(int index);
     void CopyTile(TileClip& clip, int index) const;

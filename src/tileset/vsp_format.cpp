@@ -304,7 +304,7 @@ bool Vsp::Read(const char* name, std::string& why, Diagnostics* sink) {
         return false;
     }
     Release();
-    pixels = d.pixels.release();
+    pixels = std::move(d.pixels);
     bpp = d.bpp;
     tileWidth = d.tileWidth;
     tileHeight = d.tileHeight;
@@ -336,10 +336,10 @@ bool Vsp::SaveV2(const char* name, std::string* why) const {
     int codedBytes = 0;
     if (bpp == 1) {
         coded.resize(RleEncode8MaxBytes(count));
-        RleEncode8(coded.data(), count, codedBytes, pixels);
+        RleEncode8(coded.data(), count, codedBytes, pixels.get());
     } else {
         std::vector<uint16_t> words(count);
-        for (int i = 0; i < count; ++i) words[i] = To565(pixels + i * 4);
+        for (int i = 0; i < count; ++i) words[i] = To565(pixels.get() + i * 4);
         std::vector<uint16_t> out(RleEncode16MaxWords(count));
         RleEncode16(out.data(), count, codedBytes, words.data());
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(out.data());
@@ -386,7 +386,7 @@ bool Vsp::Save(const char* name) const {
         f.Write(palette, sizeof palette);
         f.WriteValue(uint8_t(0));
     }
-    f.WriteCompressed(pixels, tileCount * TileBytes());
+    f.WriteCompressed(pixels.get(), tileCount * TileBytes());
     f.Write(anims, kAnimBytes);
     if (!f.Close()) {
         Log("Error writing to %s", name);

@@ -22,7 +22,6 @@ bool TmxReader::ReadEntities(Map& m) {
         if (!ReadEntity(o, ++n, e)) return false;
         m.entities.push_back(e);
     }
-    m.entityCount = static_cast<int32_t>(m.entities.size());
     return true;
 }
 

@@ -119,12 +119,12 @@ pugi::xml_node AddDeclaration(pugi::xml_document& doc) {
 
 // What the TMX cannot carry. Empty when the map exports.
 std::string WhyNotExportable(const Map& m, const Vsp& vsp) {
-    if (m.layerCount > kTmxMaxLayers)
-        return "the map has " + std::to_string(m.layerCount) + " layers; a TMX export holds at most " +
+    if (m.LayerCount() > kTmxMaxLayers)
+        return "the map has " + std::to_string(m.LayerCount()) + " layers; a TMX export holds at most " +
                std::to_string(kTmxMaxLayers) + ", the layers the editor shows";
     if (vsp.tileCount < 1) return "the tileset has no tiles";
     const uint32_t maxTile = kTmxMaxGid - kTmxMaxMarker - 2;
-    for (int l = 0; l < m.layerCount; ++l)
+    for (int l = 0; l < m.LayerCount(); ++l)
         for (size_t i = 0; i < m.layers[static_cast<size_t>(l)].size(); ++i)
             if (m.layers[static_cast<size_t>(l)][i] > maxTile)
                 return "layer " + std::to_string(l + 1) + ", cell (" + std::to_string(i % m.width) + ", " +
@@ -214,8 +214,8 @@ void CopyTiles32(const Vsp& from, Vsp& to) {
     to.tileCount = from.tileCount;
     memcpy(to.palette, from.palette, sizeof to.palette);
     const size_t bytes = static_cast<size_t>(from.tileCount) * static_cast<size_t>(from.TileBytes());
-    to.pixels = new uint8_t[std::max<size_t>(bytes, 1)]();
-    if (from.pixels) memcpy(to.pixels, from.pixels, bytes);
+    to.pixels = std::make_unique<uint8_t[]>(std::max<size_t>(bytes, 1));
+    if (from.pixels) memcpy(to.pixels.get(), from.pixels.get(), bytes);
     to.ConvertTo32();
 }
 
@@ -285,7 +285,7 @@ void AddTilesets(pugi::xml_node map, const Vsp& vsp, const TmxExport& r, uint32_
 bool AddLayers(pugi::xml_node map, int& nextId, const Map& m, uint32_t markerFirstGid) {
     const size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
     std::vector<uint32_t> gids(cells);
-    const TmxLayerOrder order = LayerOrderOf(m.RenderString(), m.layerCount);
+    const TmxLayerOrder order = LayerOrderOf(m.RenderString(), m.LayerCount());
     const int first = FirstDrawnLayer(m.RenderString());
     for (size_t k = 0; k < order.order.size(); ++k) {
         const int l = order.order[k];

@@ -62,7 +62,6 @@ bool TmxReader::Read(const std::string& text) {
     Map m;
     m.width = static_cast<int32_t>(width);
     m.height = static_cast<int32_t>(height);
-    m.layerCount = layerCount;
     m.layers.assign(static_cast<size_t>(layerCount), std::vector<uint32_t>(cells));
     m.layerInfo.assign(static_cast<size_t>(layerCount), LayerInfo{});
     m.obstruction.assign(cells, 0);
@@ -116,7 +115,7 @@ bool TmxReader::ReadMapProperties(pugi::xml_node map, Map& m) {
     m.headerValue2 = static_cast<int32_t>(header2);
     m.headerFlag = static_cast<uint8_t>(flag);
     m.renderString = RenderStringFor(renderString.text, static_cast<bool>(Property(props, "renderString")),
-                                     m.layerCount, order, visible)
+                                     m.LayerCount(), order, visible)
                          .c_str();
     if (Property(props, "vspName")) out.vspName = vspProperty.text;
     m.vspName = out.vspName.c_str();
@@ -142,7 +141,7 @@ bool TmxTilesetMatches(Vsp& existing, const TmxImport& imported) {
     const Vsp& v = imported.vsp;
     existing.ConvertTo32();
     if (existing.tileWidth != v.tileWidth || existing.tileHeight != v.tileHeight || existing.tileCount != v.tileCount ||
-        memcmp(existing.pixels, v.pixels, static_cast<size_t>(existing.tileCount) * existing.TileBytes()) != 0)
+        memcmp(existing.pixels.get(), v.pixels.get(), static_cast<size_t>(existing.tileCount) * existing.TileBytes()) != 0)
         return false;
     return !imported.tilesetRecords || (memcmp(existing.description, v.description, sizeof v.description) == 0 &&
                                         memcmp(existing.anims, v.anims, sizeof v.anims) == 0);

@@ -58,7 +58,7 @@ Map& LargestLayeredMap() {
         while (m.AddLayer()) {
         }
         Random random;
-        for (int l = 0; l < m.layerCount; ++l) {
+        for (int l = 0; l < m.LayerCount(); ++l) {
             uint32_t* grid = m.GetLayer(l);
             for (size_t i = 0; i < size_t{4096} * 4096; ++i) {
                 const uint32_t r = random.Next();
@@ -93,7 +93,7 @@ void MakeBenchTileset(Vsp& vsp) {
 bool MakeBenchMap(Map& map, int width, int height, int layers) {
     map.New();
     if (!map.Resize(width, height)) return false;
-    while (map.layerCount < layers)
+    while (map.LayerCount() < layers)
         if (!map.AddLayer()) return false;
     std::string order;
     for (int l = 0; l < layers && l < 6; ++l) order += static_cast<char>('1' + l);

@@ -28,7 +28,7 @@ void BM_ReadEveryTile(benchmark::State& state) {
     Map& map = LargestLayeredMap();
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (int l = 0; l < map.layerCount; ++l)
+        for (int l = 0; l < map.LayerCount(); ++l)
             for (uint32_t t : map.layers[static_cast<size_t>(l)]) sum += t;
         benchmark::DoNotOptimize(sum);
         benchmark::ClobberMemory();

@@ -111,7 +111,7 @@ size_t FrameBytesWritten(const View& view, int zoom) {
     bool first = true;
     for (const char* c = map.RenderString(); *c; ++c) {
         const int layer = *c - '1';
-        if (layer < 0 || layer >= map.layerCount) continue;
+        if (layer < 0 || layer >= map.LayerCount()) continue;
         LayerInfo info;
         map.GetLayerInfo(info, layer);
         const uint32_t* grid = map.GetLayer(layer);

@@ -40,7 +40,7 @@ Map SmallMap(int w, int h, int layers, int zones, int entities) {
     Map m;
     m.New();
     m.Resize(w, h);
-    while (m.layerCount < layers) m.AddLayer();
+    while (m.LayerCount() < layers) m.AddLayer();
     for (int l = 0; l < layers; ++l) {
         LayerInfo info{l + 1, 2, 1, l + 1, 0};
         m.SetLayerInfo(info, l);

@@ -75,7 +75,7 @@ std::string CompareMaps(const Map& a, const Map& b) {
     Diff d;
     d.Same("width", a.width, b.width);
     d.Same("height", a.height, b.height);
-    d.Same("layer count", a.layerCount, b.layerCount);
+    d.Same("layer count", a.LayerCount(), b.LayerCount());
     if (a.layerInfo.size() != b.layerInfo.size()) {
         d.Note("layer records");
     } else {
@@ -102,7 +102,7 @@ std::string CompareMaps(const Map& a, const Map& b) {
                 d.Note("zone " + std::to_string(i));
         }
     }
-    d.Same("entity count", a.entityCount, b.entityCount);
+    d.Same("entity count", a.EntityCount(), b.EntityCount());
     if (a.entities.size() != b.entities.size()) {
         d.Note("entity list");
     } else {
@@ -117,13 +117,12 @@ std::string CompareMaps(const Map& a, const Map& b) {
 // later, even if it saves.
 std::string MapShape(const Map& m) {
     const size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
-    if (m.width < 1 || m.height < 1 || m.layerCount < 1) return "loaded a map of impossible size";
-    if (m.layers.size() != static_cast<size_t>(m.layerCount) || m.layerInfo.size() != m.layers.size())
+    if (m.width < 1 || m.height < 1 || m.LayerCount() < 1) return "loaded a map of impossible size";
+    if (m.layerInfo.size() != m.layers.size())
         return "layer lists do not match the layer count";
     for (const auto& grid : m.layers)
         if (grid.size() != cells) return "a tile grid does not fit the map size";
     if (m.obstruction.size() != cells || m.zoneMap.size() != cells) return "a grid does not fit the map size";
-    if (m.entities.size() != static_cast<size_t>(m.entityCount)) return "entity list does not match its count";
     for (const LayerInfo& l : m.layerInfo)
         if (l.divX == 0 || l.divY == 0) return "a layer has a parallax divisor of 0";
     return "";
@@ -166,7 +165,7 @@ std::string CompareVsps(const Vsp& a, const Vsp& b, bool description = true) {
     d.Same("tile height", a.tileHeight, b.tileHeight);
     d.Same("tile count", a.tileCount, b.tileCount);
     if (a.bpp == b.bpp && a.TileBytes() == b.TileBytes() && a.tileCount == b.tileCount)
-        d.SameBytes("pixels", a.pixels, b.pixels, static_cast<size_t>(a.tileCount) * a.TileBytes());
+        d.SameBytes("pixels", a.pixels.get(), b.pixels.get(), static_cast<size_t>(a.tileCount) * a.TileBytes());
     if (description) d.SameBytes("description", a.description, b.description, sizeof a.description);
     d.SameBytes("palette", a.palette, b.palette, sizeof a.palette);
     d.SameBytes("strands", a.anims, b.anims, sizeof a.anims);
@@ -209,7 +208,7 @@ std::string CompareChrs(const Chr& a, const Chr& b) {
         for (int i = 0; i < a.FrameCount(); ++i) {
             const Image &x = a.frames[static_cast<size_t>(i)], &y = b.frames[static_cast<size_t>(i)];
             bool same = x.width == y.width && x.height == y.height && x.bpp == y.bpp &&
-                        memcmp(x.pixels, y.pixels, x.ByteCount()) == 0 &&
+                        memcmp(x.pixels.data(), y.pixels.data(), x.ByteCount()) == 0 &&
                         (x.bpp != 1 || memcmp(x.palette, y.palette, sizeof x.palette) == 0);
             if (!same) d.Note("frame " + std::to_string(i));
         }

@@ -140,7 +140,7 @@ protected:
     uint32_t TileImagePixel(int tile) {
         const Image& image = view->renderer.tileImages.at(static_cast<size_t>(tile));
         uint32_t p;
-        std::memcpy(&p, image.pixels, 4);
+        std::memcpy(&p, image.pixels.data(), 4);
         return p;
     }
 };
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, StartsWithANewMapTheDefaultTilesetAndItsBars) {
     EXPECT_NE(GetMenu(mw.hwnd), nullptr);
     EXPECT_EQ(mw.map.width, 100);
     EXPECT_EQ(mw.map.height, 100);
-    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(mw.map.LayerCount(), 1);
     EXPECT_EQ(mw.vsp.TileCount(), 100);
     EXPECT_EQ(mw.vsp.tileWidth, 16);
     EXPECT_EQ(view->activeLayer, 0);
@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, OpenMapFindsItsTilesetNextToTheMapAndShowsEveryLayer) {
 
     EXPECT_EQ(driver.captions.at(0), "Load Map");
     EXPECT_EQ(mw.map.width, 3);
-    EXPECT_EQ(mw.map.layerCount, 3);
+    EXPECT_EQ(mw.map.LayerCount(), 3);
     EXPECT_EQ(mw.map.GetTile(2, 1, 0), 2u);
     EXPECT_EQ(mw.vsp.TileCount(), 4);
     EXPECT_EQ(TileImagePixel(2), 0xFFFF0000u);
@@ -623,7 +623,7 @@ TEST_F(MainWindowTest, AddLayerRemindsOfTheRenderStringAndStartsHidden) {
     ASSERT_EQ(driver.texts.size(), 1u);
     EXPECT_EQ(driver.texts[0], "Don't forget to update the render string!");
     EXPECT_EQ(driver.captions[0], "");
-    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(mw.map.LayerCount(), 2);
     EXPECT_FALSE(view->state.LayerVisible(1));
 }
 
@@ -809,7 +809,7 @@ TEST_F(MainWindowTest, InputPostedWhileAModalWindowRunsDoesNothing) {
     Command(ID_EDIT_MAPPROPERTIES);
     EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_EQ(driver.captions, (std::deque<std::string>{"Map Properties"})) << "no reminder of a new layer";
-    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(mw.map.LayerCount(), 1);
     EXPECT_EQ(mw.map.GetTile(0, 0, 0), 0u);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7") << "nothing changed";
 
@@ -835,32 +835,32 @@ TEST_F(MainWindowTest, UndoAndRedoWithTheKeysAndTheMenu) {
 
     Answer(IDOK);
     Command(ID_EDIT_ADDLAYER);
-    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(mw.map.LayerCount(), 2);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map] *");
     EXPECT_FALSE(menuState(ID_EDIT_UNDO) & MF_GRAYED);
     Key('2');
     EXPECT_EQ(view->activeLayer, 1);
 
     Key('Z', false, true);  // Ctrl+Z
-    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(mw.map.LayerCount(), 1);
     EXPECT_EQ(view->activeLayer, 0) << "the edited layer is gone";
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]") << "back at the saved state";
     EXPECT_TRUE(menuState(ID_EDIT_UNDO) & MF_GRAYED);
     EXPECT_FALSE(menuState(ID_EDIT_REDO) & MF_GRAYED);
 
     Key('Y', false, true);  // Ctrl+Y
-    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(mw.map.LayerCount(), 2);
     EXPECT_FALSE(view->state.LayerVisible(1));
     Key('Z', false, true);
     Key('Z', true, true);  // Ctrl+Shift+Z redoes too
-    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(mw.map.LayerCount(), 2);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map] *");
 
     Command(ID_FILE_SAVEMAP);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
     Map saved;
     ASSERT_TRUE(saved.Load(Maps("level.map").c_str()));
-    EXPECT_EQ(saved.layerCount, 2);
+    EXPECT_EQ(saved.LayerCount(), 2);
 }
 
 TEST_F(MainWindowTest, ChangedTilesMarkTheMapUnsaved) {
@@ -897,7 +897,7 @@ TEST_F(MainWindowTest, CloseWithChangesAsksAndFollowsTheAnswer) {
     EXPECT_TRUE(QuitPosted());
     Map kept;
     ASSERT_TRUE(kept.Load(Maps("kept.map").c_str()));
-    EXPECT_EQ(kept.layerCount, 2);
+    EXPECT_EQ(kept.LayerCount(), 2);
 }
 
 TEST_F(MainWindowTest, CloseWithChangesAnsweredNoQuitsWithoutSaving) {
@@ -922,19 +922,19 @@ TEST_F(MainWindowTest, NewAndOpenAskBeforeThrowingChangesAway) {
     Answer(IDCANCEL);
     Command(ID_FILE_OPENMAP);
     EXPECT_EQ(driver.texts.back(), "Save changes to level.map?");
-    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(mw.map.LayerCount(), 2);
 
     // No: the new map dialog comes, the changes are gone.
     Answer(IDNO);
     Answer(IDOK);
     Command(ID_FILE_NEWMAP);
     EXPECT_EQ(driver.captions.back(), "Create a New Map");
-    EXPECT_EQ(mw.map.layerCount, 1);
+    EXPECT_EQ(mw.map.LayerCount(), 1);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7");
     EXPECT_FALSE(mw.history.CanUndo());
     Map onDisk;
     ASSERT_TRUE(onDisk.Load(Maps("level.map").c_str()));
-    EXPECT_EQ(onDisk.layerCount, 1);
+    EXPECT_EQ(onDisk.LayerCount(), 1);
 
     // Yes saves under the map's name before opening the next one.
     ChooseFile(Maps("level.map"));
@@ -945,8 +945,8 @@ TEST_F(MainWindowTest, NewAndOpenAskBeforeThrowingChangesAway) {
     ChooseFile(Maps("level.map"));
     Command(ID_FILE_OPENMAP);
     ASSERT_TRUE(onDisk.Load(Maps("level.map").c_str()));
-    EXPECT_EQ(onDisk.layerCount, 2);
-    EXPECT_EQ(mw.map.layerCount, 2);
+    EXPECT_EQ(onDisk.LayerCount(), 2);
+    EXPECT_EQ(mw.map.LayerCount(), 2);
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 - [level.map]");
 }
 

@@ -194,7 +194,6 @@ TEST_F(MapToolsTest, PlacedEntityAndItsDialogAreUndoneStepByStep) {
 
 TEST_F(MapToolsTest, OnAMapWithTheMostEntitiesTheEntityToolSaysSo) {
     mw.map.entities.resize(static_cast<size_t>(Map::kMaxEntities));
-    mw.map.entityCount = Map::kMaxEntities;
     SendMessageA(mw.hwnd, WM_COMMAND, ID_LAYEREDIT_ENTITIES, 0);
     // One message box and nothing else: a second dialog would find no
     // action queued and fail the test.

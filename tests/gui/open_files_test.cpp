@@ -264,7 +264,7 @@ TEST_F(OpenFilesTest, ImportTiledMapReadsAMapAsTiledWritesIt) {
     EXPECT_EQ(driver.captions.size(), 1u);  // the file dialog only
     EXPECT_EQ(Title(mw.hwnd), "Gridlark 2.7 *");
     EXPECT_EQ(mw.map.width, 3);
-    ASSERT_EQ(mw.map.layerCount, 2);
+    ASSERT_EQ(mw.map.LayerCount(), 2);
     EXPECT_EQ(mw.map.layers[0], (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(mw.map.layers[1], (std::vector<uint32_t>{0, 7, 0, 6, 0, 0}));
     EXPECT_EQ(mw.map.layerInfo[1].divX, 2);

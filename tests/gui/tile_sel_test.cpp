@@ -46,7 +46,7 @@ uint32_t TileColour(const Vsp& v, int i) {
 
 uint32_t ImageColour(const Image& image) {
     uint32_t p = 0;
-    if (image.pixels) std::memcpy(&p, image.pixels, 4);
+    if (!image.pixels.empty()) std::memcpy(&p, image.pixels.data(), 4);
     return p;
 }
 
@@ -426,7 +426,7 @@ TEST_F(TileSelTest, ContextCommandsChangeTheTilesetAndBothViewsFollow) {
     EXPECT_EQ(TileColour(mw.vsp, 3), kBlue);
     EXPECT_EQ(std::vector<uint8_t>(t + 4, t + 8), std::vector<uint8_t>(4, 0xAA));
     uint32_t mapPixel;
-    std::memcpy(&mapPixel, view->renderer.tileImages[3].pixels + 4, 4);
+    std::memcpy(&mapPixel, view->renderer.tileImages[3].pixels.data() + 4, 4);
     EXPECT_EQ(mapPixel, 0xAAAAAAAAu) << "the map view got the pasted pixel";
 
     // The tile commands act on the tile under the last press only.
@@ -501,7 +501,7 @@ TEST_F(TileSelTest, RefusedTileCommandsSayWhyAndChangeNothing) {
     mw.vsp.Release();
     mw.vsp.bpp = 1;
     mw.vsp.tileCount = 2;
-    mw.vsp.pixels = new uint8_t[512]();
+    mw.vsp.pixels = std::make_unique<uint8_t[]>(512);
     mw.tileSel.RefreshTiles(-1);
     Answer(IDOK);
     {
@@ -678,7 +678,7 @@ TEST_F(TileSelTest, ImportRefusalsAreToldAndChangeNothing) {
     // A tileset of palette indices: told, and the dialog closes.
     mw.vsp.Release();
     mw.vsp.bpp = 1;
-    mw.vsp.pixels = new uint8_t[2 * 256]();
+    mw.vsp.pixels = std::make_unique<uint8_t[]>(2 * 256);
     driver.Then([&](HWND dlg) {
         DialogDriver::SetText(dlg, IDC_IMPORT_FILENAME, sheet.c_str());
         DialogDriver::Press(dlg, IDOK);
@@ -856,7 +856,7 @@ TEST_F(TileSelTest, ConvertTo32bppOnceThenTold) {
     mw.vsp.Release();
     mw.vsp.bpp = 1;
     mw.vsp.tileCount = 2;
-    mw.vsp.pixels = new uint8_t[512]();
+    mw.vsp.pixels = std::make_unique<uint8_t[]>(512);
     std::memset(mw.vsp.TilePixels(1), 1, 256);
     mw.vsp.palette[3] = 63;
     ShowTileSel();

@@ -40,7 +40,7 @@ struct Snapshot {
         : bpp(c.bpp), fw(c.frameWidth), fh(c.frameHeight), hx(c.hotspotX), hy(c.hotspotY),
           hw(c.hotspotWidth), hh(c.hotspotHeight), scripts(Scripts(c)), description(c.description.text) {
         for (const Image& f : c.frames) {
-            frames.emplace_back(f.pixels, f.pixels + f.ByteCount());
+            frames.emplace_back(f.pixels.data(), f.pixels.data() + f.ByteCount());
             frames.back().push_back(static_cast<uint8_t>(f.width));
             frames.back().push_back(static_cast<uint8_t>(f.bpp));
         }
@@ -246,8 +246,8 @@ TEST_F(ChrTest, Version2SpreadsScriptsOverSixteenSlots) {
     EXPECT_EQ(c.hotspotHeight, 4);
     EXPECT_STREQ(c.description.text, "before");
     ASSERT_EQ(c.FrameCount(), 2);
-    EXPECT_EQ(Bytes(c.frames[0].pixels, c.frames[0].pixels + 4), (Bytes{1, 1, 1, 1}));
-    EXPECT_EQ(Bytes(c.frames[1].pixels, c.frames[1].pixels + 4), (Bytes{0, 5, 0, 5}));
+    EXPECT_EQ(Bytes(c.frames[0].pixels.data(), c.frames[0].pixels.data() + 4), (Bytes{1, 1, 1, 1}));
+    EXPECT_EQ(Bytes(c.frames[1].pixels.data(), c.frames[1].pixels.data() + 4), (Bytes{0, 5, 0, 5}));
     for (const Image& f : c.frames) {
         EXPECT_EQ(f.bpp, 1u);
         EXPECT_EQ(Bytes(f.palette, f.palette + 768), Bytes(kChrBuiltInPalette, kChrBuiltInPalette + 768));
@@ -287,7 +287,7 @@ TEST_F(ChrTest, Version4ConvertsColourWords) {
     ASSERT_TRUE(c.Load(path.c_str()));
     EXPECT_EQ(c.bpp, 4);
     ASSERT_EQ(c.FrameCount(), 1);
-    EXPECT_EQ(Bytes(c.frames[0].pixels, c.frames[0].pixels + 16),
+    EXPECT_EQ(Bytes(c.frames[0].pixels.data(), c.frames[0].pixels.data() + 16),
               (Bytes{0xF8, 0, 0, 0xFF, 0, 0xFC, 0, 0xFF, 0, 0, 0xF8, 0xFF, 0, 0, 0, 0}));
     EXPECT_EQ(Scripts(c), (std::vector<std::string>{"c", "d", "a", "", "a", "", "a", "", "F9W10", "F65535W10",
                                                      "F7W10", "F8W10", "", "", "", ""}));

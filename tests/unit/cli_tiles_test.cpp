@@ -179,7 +179,7 @@ TEST_F(CliTilesTest, ConvertWritesVersion6OrWithV2TheOldFormat) {
         Vsp a, b;
         ASSERT_TRUE(a.Load(dir.File(in).c_str()));
         ASSERT_TRUE(b.Load(dir.File("out6.vsp").c_str()));
-        EXPECT_EQ(Bytes(a.pixels, a.pixels + a.TileBytes()), Bytes(b.pixels, b.pixels + b.TileBytes()));
+        EXPECT_EQ(Bytes(a.pixels.get(), a.pixels.get() + a.TileBytes()), Bytes(b.pixels.get(), b.pixels.get() + b.TileBytes()));
         EXPECT_EQ(memcmp(a.anims, b.anims, 1200), 0);
 
         r = Cli(std::string("convert --v2 ") + Q(in) + " " + Q("old.vsp"));
@@ -187,7 +187,7 @@ TEST_F(CliTilesTest, ConvertWritesVersion6OrWithV2TheOldFormat) {
         EXPECT_EQ(ReadBytes(dir.File("old.vsp"))[0], in[1] <= '3' ? 3 : 5);
         Vsp c;
         ASSERT_TRUE(c.Load(dir.File("old.vsp").c_str()));
-        EXPECT_EQ(Bytes(a.pixels, a.pixels + a.TileBytes()), Bytes(c.pixels, c.pixels + c.TileBytes()));
+        EXPECT_EQ(Bytes(a.pixels.get(), a.pixels.get() + a.TileBytes()), Bytes(c.pixels.get(), c.pixels.get() + c.TileBytes()));
     }
 }
 

@@ -224,11 +224,11 @@ TEST(EditHistory, AddLayerStartsHiddenAndUndoRemovesTheLayer) {
     std::vector<bool> visible = {true, true};
     EditHistory h;
     ASSERT_TRUE(h.AddLayer(m, visible));
-    EXPECT_EQ(m.layerCount, 3);
+    EXPECT_EQ(m.LayerCount(), 3);
     ASSERT_EQ(visible.size(), 3u);
     EXPECT_FALSE(visible[2]);
     ASSERT_TRUE(h.Undo(m, visible));
-    EXPECT_EQ(m.layerCount, 2);
+    EXPECT_EQ(m.LayerCount(), 2);
     EXPECT_EQ(m.layers.size(), 2u);
     EXPECT_EQ(visible, (std::vector<bool>{true, true}));
 }

@@ -16,7 +16,7 @@ Image Numbered(int w, int h) {
     return img;
 }
 
-std::vector<uint8_t> Bytes(const Image& img) { return {img.pixels, img.pixels + img.ByteCount()}; }
+std::vector<uint8_t> Bytes(const Image& img) { return {img.pixels.data(), img.pixels.data() + img.ByteCount()}; }
 
 TEST(ImageTest, DefaultIsA16x16TransparentColourImage) {
     Image img;
@@ -56,7 +56,7 @@ TEST(ImageTest, PixelAccessOutsideIsNeutral) {
     img.SetPixel(0, -1, 0xFFFFFFFF);
     EXPECT_EQ(Bytes(img), before);
     img.SetPixel(1, 1, 0xAABBCCDD);  // little-endian: DD CC BB AA in memory
-    const uint8_t* p = img.pixels + (1 * 3 + 1) * 4;
+    const uint8_t* p = img.pixels.data() + (1 * 3 + 1) * 4;
     EXPECT_EQ(p[0], 0xDD);
     EXPECT_EQ(p[3], 0xAA);
 
@@ -250,7 +250,7 @@ TEST(ImageTest, SetDataCopiesAndKeepsThePaletteWithoutOne) {
     img.SetData(px, 1, 1, 2, pal);  // unknown depth: nothing
     EXPECT_EQ(img.bpp, 4u);
 
-    img.SetData(img.pixels, 1, 1, 4);  // its own pixels
+    img.SetData(img.pixels.data(), 1, 1, 4);  // its own pixels
     EXPECT_EQ(img.GetPixel(0, 0), 0x04030201u);
 }
 

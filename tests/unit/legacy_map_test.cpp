@@ -132,7 +132,7 @@ TEST_F(LegacyMapTest, ConvertsHeaderLayersAndGrids) {
     EXPECT_EQ(m.headerValue2, 7);
     EXPECT_EQ(m.width, 4);
     EXPECT_EQ(m.height, 3);
-    EXPECT_EQ(m.layerCount, 2);
+    EXPECT_EQ(m.LayerCount(), 2);
     ASSERT_EQ(m.layerInfo.size(), 2u);
     EXPECT_EQ(m.layerInfo[0].multX, -2);
     EXPECT_EQ(m.layerInfo[0].divX, 3);
@@ -325,7 +325,7 @@ TEST_F(LegacyMapTest, ReplacesEverythingOfThePreviousMap) {
     LegacyFile f;
     f.zones = {ZoneRecord{}};
     Map m = LoadOk(f, before);
-    EXPECT_EQ(m.layerCount, 1);
+    EXPECT_EQ(m.LayerCount(), 1);
     EXPECT_EQ(m.layers.size(), 1u);
     EXPECT_EQ(m.ZoneCount(), 1);
     EXPECT_STREQ(m.zones[0].name.text, "Zone0");

@@ -22,7 +22,7 @@ inline void ExpectSameEntity(const Entity& a, const Entity& b) {
 inline void ExpectSameMap(const Map& a, const Map& b, bool transparency = true) {
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
-    EXPECT_EQ(a.layerCount, b.layerCount);
+    EXPECT_EQ(a.LayerCount(), b.LayerCount());
     ASSERT_EQ(a.layerInfo.size(), b.layerInfo.size());
     for (size_t i = 0; i < a.layerInfo.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "layer " << i);
@@ -48,7 +48,7 @@ inline void ExpectSameMap(const Map& a, const Map& b, bool transparency = true) 
         SCOPED_TRACE(testing::Message() << "zone " << i);
         ExpectSameZone(a.zones[i], b.zones[i]);
     }
-    EXPECT_EQ(a.entityCount, b.entityCount);
+    EXPECT_EQ(a.EntityCount(), b.EntityCount());
     ASSERT_EQ(a.entities.size(), b.entities.size());
     for (size_t i = 0; i < a.entities.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "entity " << i);
@@ -72,13 +72,11 @@ inline void ExpectRandomDamageHandled(const std::vector<uint8_t>& full, const st
             ExpectSameMap(m, original);
         } else {
             size_t cells = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
-            ASSERT_GE(m.layerCount, 1);
-            ASSERT_EQ(m.layers.size(), static_cast<size_t>(m.layerCount));
-            ASSERT_EQ(m.layerInfo.size(), static_cast<size_t>(m.layerCount));
+            ASSERT_GE(m.LayerCount(), 1);
+            ASSERT_EQ(m.layerInfo.size(), m.layers.size());
             for (const auto& grid : m.layers) ASSERT_EQ(grid.size(), cells);
             ASSERT_EQ(m.obstruction.size(), cells);
             ASSERT_EQ(m.zoneMap.size(), cells);
-            ASSERT_EQ(m.entities.size(), static_cast<size_t>(m.entityCount));
             for (const LayerInfo& l : m.layerInfo) ASSERT_TRUE(l.divX != 0 && l.divY != 0);
         }
         if (testing::Test::HasFailure()) return;

@@ -306,7 +306,7 @@ TEST_F(MapFilesTest, NewMapMakesTheDialogsMapAndTileset) {
         }
         EXPECT_EQ(m.width, 30);
         EXPECT_EQ(m.height, 20);
-        EXPECT_EQ(m.layerCount, 1);
+        EXPECT_EQ(m.LayerCount(), 1);
         EXPECT_EQ(m.EntityCount(), 0);
         // A loaded tileset is named by its file.
         EXPECT_STREQ(m.VspName(), c.loadVsp && c.tilesetLoaded ? c.vspFile : "untitled.vsp");

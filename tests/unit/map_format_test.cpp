@@ -251,7 +251,7 @@ TEST_F(MapFormatTest, LoadsAFileFromAnotherWriter) {
     ASSERT_TRUE(m.Load(path.c_str(), &why)) << why;
     EXPECT_EQ(m.width, 3);
     EXPECT_EQ(m.height, 2);
-    EXPECT_EQ(m.layerCount, 1);
+    EXPECT_EQ(m.LayerCount(), 1);
     EXPECT_STREQ(m.RenderString(), "1e");
     EXPECT_STREQ(m.VspName(), "t.vsp");
     EXPECT_STREQ(m.MusicName(), "m.s3m");

@@ -57,7 +57,7 @@ TEST(MapPropertiesFields, ResizeAsksOnlyWhenASideShrinksAndRefusesImpossibleSize
     };
     for (const Case& c : cases) {
         MapPropertiesFields f{c.map};
-        EXPECT_EQ(f.CheckResize(c.w, c.h), c.expected) << c.w << " x " << c.h << " on " << c.map->layerCount;
+        EXPECT_EQ(f.CheckResize(c.w, c.h), c.expected) << c.w << " x " << c.h << " on " << c.map->LayerCount();
     }
 }
 

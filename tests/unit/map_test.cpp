@@ -21,7 +21,7 @@ TEST(Map, NewMapDefaults) {
 
     EXPECT_EQ(m.width, 100);
     EXPECT_EQ(m.height, 100);
-    EXPECT_EQ(m.layerCount, 1);
+    EXPECT_EQ(m.LayerCount(), 1);
     ASSERT_EQ(m.layers.size(), 1u);
     ASSERT_EQ(m.layerInfo.size(), 1u);
     EXPECT_EQ(m.layers[0].size(), 10000u);
@@ -342,7 +342,7 @@ TEST(Map, AddLayer) {
     m.Resize(7, 5);
     m.SetRenderString("1");
     EXPECT_TRUE(m.AddLayer());
-    EXPECT_EQ(m.layerCount, 2);
+    EXPECT_EQ(m.LayerCount(), 2);
     ASSERT_EQ(m.layers.size(), 2u);
     EXPECT_EQ(m.layers[1], std::vector<uint32_t>(35, 0));
     EXPECT_EQ(m.layerInfo[1].divY, 1);
@@ -368,7 +368,7 @@ TEST(Map, SizeLimits) {
 TEST(Map, ClearLeavesAccessorsSafe) {
     Map m;
     m.Clear();
-    EXPECT_EQ(m.layerCount, 0);
+    EXPECT_EQ(m.LayerCount(), 0);
     EXPECT_TRUE(m.layers.empty());
     EXPECT_EQ(m.GetLayer(0), nullptr);
     EXPECT_EQ(m.GetTile(1, 1, 0), 0u);

@@ -412,7 +412,7 @@ TEST_F(MapViewLogicTest, ZoomKeepsTheCentreOfTheView) {
 // overlay mode or a layer still there stays.
 TEST_F(MapViewLogicTest, AnEditedLayerThatIsGoneGivesWayToLayerZero) {
     ASSERT_TRUE(map.Resize(10, 10));
-    while (map.layerCount < 2) ASSERT_TRUE(map.AddLayer());
+    while (map.LayerCount() < 2) ASSERT_TRUE(map.AddLayer());
     const Map twoLayers = map;
     ASSERT_TRUE(map.AddLayer());
     const Map threeLayers = map;

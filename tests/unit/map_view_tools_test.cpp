@@ -435,7 +435,6 @@ TEST_F(ToolsTest, EntityToolAsksOncePerPressAndOpensTheDialog) {
 TEST_F(ToolsTest, AMapWithTheMostEntitiesItCanHoldSaysSoAndOpensNoDialog) {
     ASSERT_TRUE(view.SetActiveLayer(EDIT_ENTITIES));
     map.entities.resize(static_cast<size_t>(Map::kMaxEntities));
-    map.entityCount = Map::kMaxEntities;
     map.entities[0].x = map.entities[0].y = 0;
     owner.answers = {true};
     Click(POINTER_LEFT, 300, 300);

@@ -88,11 +88,11 @@ TEST(ObstructionThingie, ComparesTilesAsSignedNumbers) {
 // Apply as described, cell by cell through the map's accessors.
 void Reference(Map& map, uint8_t obstruct, uint8_t between, int32_t low, int32_t high, int32_t layerChoice) {
     const bool all = layerChoice == Fields::kAllLayers;
-    if (!all && (layerChoice < 0 || layerChoice >= map.layerCount)) return;
+    if (!all && (layerChoice < 0 || layerChoice >= map.LayerCount())) return;
     for (int y = 0; y < map.height; ++y)
         for (int x = 0; x < map.width; ++x) {
             bool any = false;
-            for (int l = 0; l < map.layerCount; ++l) {
+            for (int l = 0; l < map.LayerCount(); ++l) {
                 if (!all && l != layerChoice) continue;
                 const int32_t t = static_cast<int32_t>(map.GetTile(x, y, l));
                 any = any || (low <= t && t <= high);

@@ -79,7 +79,7 @@ std::vector<Saver> Savers() {
              PngStreamWriter png;
              if (!png.Open(p.c_str(), 256, 256)) return false;
              for (int i = 0; i < 4; ++i)
-                 if (!png.WriteRows(band.pixels, 64, 256 * 4)) return false;
+                 if (!png.WriteRows(band.pixels.data(), 64, 256 * 4)) return false;
              return png.Finish();
          }},
     };

@@ -14,7 +14,7 @@ uint32_t Numbered(int x, int y, int l) { return static_cast<uint32_t>(l * 10000 
 void MakeMap(Map& map, int w, int h, int layers) {
     map.New();
     ASSERT_TRUE(map.Resize(w, h));
-    while (map.layerCount < layers) ASSERT_TRUE(map.AddLayer());
+    while (map.LayerCount() < layers) ASSERT_TRUE(map.AddLayer());
     for (int l = 0; l < layers; ++l)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) map.SetTile(x, y, l, Numbered(x, y, l));

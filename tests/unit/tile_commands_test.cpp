@@ -24,7 +24,7 @@ struct Fixture {
         for (int i = 0; i < 4; ++i) std::memset(vsp.TilePixels(i), i + 1, static_cast<size_t>(vsp.TileBytes()));
         vsp.CopyTile(clip, 3);
     }
-    Bytes Tiles() const { return Bytes(vsp.pixels, vsp.pixels + size_t(vsp.TileCount()) * vsp.TileBytes()); }
+    Bytes Tiles() const { return Bytes(vsp.pixels.get(), vsp.pixels.get() + size_t(vsp.TileCount()) * vsp.TileBytes()); }
 };
 
 // Every refusal says why and changes nothing: the tiles, their count and
@@ -82,8 +82,7 @@ TEST(TileCommands, RefusalsSayWhyAndChangeNothing) {
         const int count = f.vsp.TileCount();
         const unsigned depth = f.vsp.Bpp();
         const TileClip& clip = f.clip;
-        const Bytes clipBefore = clip.pixels ? Bytes(clip.pixels, clip.pixels + size_t(clip.width) * clip.height * clip.bpp)
-                                             : Bytes();
+        const Bytes clipBefore = clip.pixels;
         std::string why;
         bool ok = true;
         if (c.limit) {
@@ -98,8 +97,7 @@ TEST(TileCommands, RefusalsSayWhyAndChangeNothing) {
         EXPECT_EQ(f.vsp.TileCount(), count);
         EXPECT_EQ(f.vsp.Bpp(), depth);
         EXPECT_EQ(f.Tiles(), before);
-        const Bytes clipAfter = clip.pixels ? Bytes(clip.pixels, clip.pixels + size_t(clip.width) * clip.height * clip.bpp)
-                                            : Bytes();
+        const Bytes clipAfter = clip.pixels;
         EXPECT_EQ(clipAfter, clipBefore);
     }
 }

@@ -31,7 +31,7 @@ void MakeTiles(Vsp& v, int count, uint8_t depth) {
     v.bpp = depth;
     v.tileWidth = v.tileHeight = 4;
     v.tileCount = count;
-    v.pixels = new uint8_t[count * 16 * depth];
+    v.pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(count * 16 * depth));
     for (int i = 0; i < count; ++i) memset(v.TilePixels(i), i + 1, static_cast<size_t>(v.TileBytes()));
 }
 

@@ -167,9 +167,9 @@ TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
         if (c.bpp == 1) {
             v.Release();
             v.bpp = 1;
-            v.pixels = new uint8_t[static_cast<size_t>(v.TileCount()) * v.TileBytes()]();
+            v.pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(v.TileCount()) * v.TileBytes());
         }
-        const Bytes before(v.pixels, v.pixels + static_cast<size_t>(v.TileCount()) * v.TileBytes());
+        const Bytes before(v.pixels.get(), v.pixels.get() + static_cast<size_t>(v.TileCount()) * v.TileBytes());
         const uint32_t generation = v.generation;
         TileImport import;
         import.vsp = &v;
@@ -178,7 +178,7 @@ TEST(TileImport, RefusalsLeaveTheTilesetAsItWas) {
         EXPECT_NE(std::string(TileImport::Message(c.result)), "") << c.what;
         EXPECT_EQ(v.TileCount(), 99) << c.what;
         EXPECT_EQ(v.generation, generation) << c.what;
-        EXPECT_EQ(Bytes(v.pixels, v.pixels + before.size()), before) << c.what;
+        EXPECT_EQ(Bytes(v.pixels.get(), v.pixels.get() + before.size()), before) << c.what;
     }
     // Sizes in range are fine, 1 and 1024 included.
     Vsp v;
@@ -226,7 +226,7 @@ TEST(TileImport, RefusedMemoryIsToldAndChangesNothing) {
         Vsp v;
         v.Create(16, 16);
         std::memset(v.TilePixels(2), 0x55, static_cast<size_t>(v.TileBytes()));
-        const Bytes before(v.pixels, v.pixels + static_cast<size_t>(v.TileCount()) * v.TileBytes());
+        const Bytes before(v.pixels.get(), v.pixels.get() + static_cast<size_t>(v.TileCount()) * v.TileBytes());
         const uint32_t generation = v.generation;
         TileImport import;
         import.vsp = &v;
@@ -242,7 +242,7 @@ TEST(TileImport, RefusedMemoryIsToldAndChangesNothing) {
         EXPECT_EQ(v.TileCount(), 100);
         EXPECT_EQ(v.tileWidth, 16);
         EXPECT_EQ(v.generation, generation);
-        EXPECT_EQ(Bytes(v.pixels, v.pixels + before.size()), before);
+        EXPECT_EQ(Bytes(v.pixels.get(), v.pixels.get() + before.size()), before);
     }
 }
 

@@ -209,7 +209,7 @@ TEST(TileSelLogic, PaletteTilesShowTheirColoursAndIndexZeroBlack) {
     w.vsp.Create(16, 16);
     w.vsp.bpp = 1;
     w.vsp.Release();
-    w.vsp.pixels = new uint8_t[100 * 256]();
+    w.vsp.pixels = std::make_unique<uint8_t[]>(100 * 256);
     w.vsp.palette[3] = 63;  // entry 1 red
     w.vsp.palette[5] = 32;
     std::memset(w.vsp.TilePixels(1), 1, 256);

@@ -31,7 +31,7 @@ void ExpectSameTileset(const Vsp& a, const Vsp& b, const std::string& what) {
     ASSERT_EQ(a.tileWidth, b.tileWidth) << what;
     ASSERT_EQ(a.tileHeight, b.tileHeight) << what;
     ASSERT_EQ(a.Bpp(), b.Bpp()) << what;
-    EXPECT_EQ(std::memcmp(a.pixels, b.pixels, static_cast<size_t>(a.TileCount()) * a.TileBytes()), 0) << what;
+    EXPECT_EQ(std::memcmp(a.pixels.get(), b.pixels.get(), static_cast<size_t>(a.TileCount()) * a.TileBytes()), 0) << what;
     EXPECT_EQ(std::memcmp(a.anims, b.anims, sizeof a.anims), 0) << what;
     EXPECT_EQ(std::memcmp(a.palette, b.palette, sizeof a.palette), 0) << what;
 }
@@ -180,7 +180,7 @@ TEST(TilesetHistoryTimeline, TileEditorWriteBackIsAStep) {
     pe.Load(te.Picture(2));
     te.WriteBack(pe);
     EXPECT_EQ(h.StepCount(), 0u);
-    std::memset(pe.image.pixels, 0x44, 8);
+    std::memset(pe.image.pixels.data(), 0x44, 8);
     te.WriteBack(pe);
     EXPECT_EQ(h.StepCount(), 1u);
     EXPECT_EQ(vsp.TilePixels(2)[0], 0x44);

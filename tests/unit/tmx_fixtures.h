@@ -115,7 +115,6 @@ inline void MakeFullMap(Map& m) {
         e.chaseDistance = 5 + k;
         m.entities.push_back(e);
     }
-    m.entityCount = 2;
 }
 
 // Decodes a layer's base64+zlib data into gids.

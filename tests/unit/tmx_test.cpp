@@ -63,7 +63,7 @@ TEST(TmxTest, ExportThenImportGivesTheSameMapBytes) {
             // Index k at pixel k, entry k the colour (k, 2k, 3k); index 0 transparent.
             vsp.Release();
             vsp.bpp = 1;
-            vsp.pixels = new uint8_t[static_cast<size_t>(8 * c.tw * c.th)]();
+            vsp.pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(8 * c.tw * c.th));
             for (int i = 0; i < 8 * c.tw * c.th; ++i) vsp.pixels[i] = static_cast<uint8_t>(i % 21);
             for (int e = 0; e < 256; ++e)
                 for (int k = 0; k < 3; ++k) vsp.palette[e * 3 + k] = static_cast<uint8_t>((e * (k + 1)) % 64);
@@ -99,7 +99,7 @@ TEST(TmxTest, ExportThenImportGivesTheSameMapBytes) {
         EXPECT_EQ(tiles.tileWidth, c.tw);
         EXPECT_EQ(tiles.tileHeight, c.th);
         ASSERT_EQ(tiles.tileCount, 8);
-        EXPECT_EQ(0, memcmp(tiles.pixels, vsp.pixels, static_cast<size_t>(8 * vsp.TileBytes())));
+        EXPECT_EQ(0, memcmp(tiles.pixels.get(), vsp.pixels.get(), static_cast<size_t>(8 * vsp.TileBytes())));
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(TmxImportTest, ReadsEveryEncodingWithEmbeddedAndExternalTilesets) {
             const Map& m = imported.map;
             EXPECT_EQ(m.width, 3);
             EXPECT_EQ(m.height, 2);
-            ASSERT_EQ(m.layerCount, 3);
+            ASSERT_EQ(m.LayerCount(), 3);
             for (size_t i = 0; i < 6; ++i) {
                 EXPECT_EQ(m.layers[0][i], ground[i] - 1) << i;
                 EXPECT_EQ(m.layers[1][i], top[i] ? top[i] - 1 : 0) << i;
@@ -257,7 +257,7 @@ TEST_F(TmxImportTest, ReadsEveryEncodingWithEmbeddedAndExternalTilesets) {
             EXPECT_EQ(m.layerInfo[1].divY, 4);
             EXPECT_EQ(m.layerInfo[0].multX, 1);
             EXPECT_EQ(m.layerInfo[0].divX, 1);
-            EXPECT_EQ(m.entityCount, 0);
+            EXPECT_EQ(m.EntityCount(), 0);
 
             const Vsp& vsp = imported.vsp;
             EXPECT_EQ(vsp.tileWidth, 4);
@@ -412,7 +412,7 @@ TEST_F(TmxImportTest, TextsAndNumbersAreKeptOrRefused) {
         << imported.refusal;
     EXPECT_EQ(imported.warnings, std::vector<std::string>{"layer \"Ground\": 2 cells hold tiles beyond the tileset's 8"});
     const Map& m = imported.map;
-    ASSERT_EQ(m.entityCount, 1);
+    ASSERT_EQ(m.EntityCount(), 1);
     EXPECT_EQ(m.entities[0].x, INT32_MIN);
     EXPECT_EQ(m.entities[0].y, INT32_MAX);
     EXPECT_EQ(m.layers[0][2], 11u);

@@ -80,7 +80,7 @@ Bytes V6(uint8_t bpp, int w, int h, uint32_t n, const std::string& desc, const B
     return b.bytes;
 }
 
-Bytes Pixels(const Vsp& v) { return Bytes(v.pixels, v.pixels + static_cast<size_t>(v.tileCount) * v.TileBytes()); }
+Bytes Pixels(const Vsp& v) { return Bytes(v.pixels.get(), v.pixels.get() + static_cast<size_t>(v.tileCount) * v.TileBytes()); }
 
 Bytes Anims(const Vsp& v) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(v.anims);
@@ -186,7 +186,7 @@ TEST_F(VspFormatTest, Version4ColourWords) {
     EXPECT_EQ(v.Bpp(), 4u);
     EXPECT_EQ(v.palette[10], 33);  // colour versions keep the palette
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const uint8_t* p = v.pixels + i * 40;
+        const uint8_t* p = v.pixels.get() + i * 40;
         EXPECT_EQ(Bytes(p, p + 4), cases[i].rgba) << std::hex << cases[i].word;
     }
 }
@@ -209,10 +209,10 @@ TEST_F(VspFormatTest, Version5ColourWords) {
     ASSERT_TRUE(v.Load(Put("five.vsp", V5(coded, 1)).c_str()));
     EXPECT_EQ(v.tileCount, 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const uint8_t* p = v.pixels + i * 40 + 36;  // last pixel of each run
+        const uint8_t* p = v.pixels.get() + i * 40 + 36;  // last pixel of each run
         EXPECT_EQ(Bytes(p, p + 4), cases[i].rgba) << std::hex << cases[i].word;
     }
-    EXPECT_EQ(Bytes(v.pixels + 1020, v.pixels + 1024), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(v.pixels.get() + 1020, v.pixels.get() + 1024), (Bytes{0, 0, 0, 0}));
 }
 
 TEST_F(VspFormatTest, Version6LoadsSizeDepthDescriptionAndPalette) {
@@ -255,8 +255,8 @@ TEST_F(VspFormatTest, SaveWritesTheCurrentLayoutAndLoadReproducesEverything) {
             Bytes px(100 * 40, 3);
             v.Release();
             v.bpp = 1;
-            v.pixels = new uint8_t[px.size()];
-            memcpy(v.pixels, px.data(), px.size());
+            v.pixels = std::make_unique<uint8_t[]>(px.size());
+            memcpy(v.pixels.get(), px.data(), px.size());
             memcpy(v.palette, PaletteBytes().data(), 768);
         }
         for (int i = 0; i < v.tileCount * v.TileBytes(); ++i) v.pixels[i] = static_cast<uint8_t>(i * 13);
@@ -337,7 +337,7 @@ TEST_F(VspFormatTest, SaveV2RefusesOtherTileSizesAndTooManyTiles) {
     v.Release();
     v.bpp = 1;
     v.tileCount = 65536;
-    v.pixels = new uint8_t[65536 * 256]();
+    v.pixels = std::make_unique<uint8_t[]>(65536 * 256);
     EXPECT_FALSE(v.SaveV2(path.c_str()));
     EXPECT_EQ(ReadBytes(path), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(LogText(), "");

@@ -21,7 +21,7 @@ void SetTiles(Vsp& v, int count, int w, int h, uint8_t depth) {
     v.tileWidth = w;
     v.tileHeight = h;
     v.tileCount = count;
-    v.pixels = new uint8_t[std::max(count * w * h * depth, 1)];
+    v.pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max(count * w * h * depth, 1)));
     for (int i = 0; i < count; ++i) memset(v.TilePixels(i), i + 1, static_cast<size_t>(v.TileBytes()));
 }
 
@@ -45,7 +45,7 @@ TEST(VspTest, FreshTilesetIsTheDefault) {
     EXPECT_EQ(v.tileWidth, 16);
     EXPECT_EQ(v.tileHeight, 16);
     EXPECT_EQ(v.Bpp(), 4u);
-    EXPECT_EQ(Bytes(v.pixels, v.pixels + 102400), Bytes(102400, 0));
+    EXPECT_EQ(Bytes(v.pixels.get(), v.pixels.get() + 102400), Bytes(102400, 0));
     for (const VspAnim& a : v.anims) {
         EXPECT_EQ(a.first | a.last | a.delay | a.reserved, 0);
         EXPECT_EQ(a.mode, 0);
@@ -146,7 +146,7 @@ TEST(VspTest, DeleteTileShiftsTheRestDown) {
     v.DeleteTile(0);
     v.DeleteTile(0);
     EXPECT_EQ(v.tileCount, 0);
-    ASSERT_NE(v.pixels, nullptr);
+    ASSERT_NE(v.pixels.get(), nullptr);
     v.InsertTile(0);
     EXPECT_EQ(v.tileCount, 1);
     EXPECT_EQ(Tile(v, 0), Filled(v, 0));
@@ -157,7 +157,7 @@ TEST(VspTest, TilePixelsOutsideGivesTileZeroAndAnEmptySetGivesABlankTile) {
     SetTiles(v, 3, 2, 3, 4);
     EXPECT_EQ(v.TilePixels(-1), v.TilePixels(0));
     EXPECT_EQ(v.TilePixels(3), v.TilePixels(0));
-    EXPECT_EQ(v.TilePixels(2), v.pixels + 2 * 24);
+    EXPECT_EQ(v.TilePixels(2), v.pixels.get() + 2 * 24);
 
     SetTiles(v, 0, 2, 3, 4);
     uint8_t* blank = v.TilePixels(0);
@@ -197,9 +197,9 @@ TEST(VspTest, PasteKeyedSkipsOnlyZeroPixels) {
     SetTiles(v, 2, 2, 2, 4);
     TileClip clip;
     v.CopyTile(clip, 0);
-    memset(clip.pixels, 0, 16);
+    memset(clip.pixels.data(), 0, 16);
     const uint8_t white0[4] = {0xFF, 0xFF, 0xFF, 0x00};  // alpha 0 but not 0: copied
-    memcpy(clip.pixels, white0, 4);
+    memcpy(clip.pixels.data(), white0, 4);
     v.PasteTileKeyed(clip, 1);
     Bytes expect = Filled(v, 2);
     memcpy(expect.data(), white0, 4);
@@ -302,14 +302,14 @@ TEST(TileSheetTest, FortyTilesMakeTwoRowsWithGreenAfterTheLast) {
     EXPECT_EQ(sheet.GetPixel(7 * 16 + 15, 31), 0x28282828u);   // tile 39
     EXPECT_EQ(sheet.GetPixel(8 * 16, 16), 0xFF00FF00u);        // unused cells
     EXPECT_EQ(sheet.GetPixel(511, 31), 0xFF00FF00u);
-    const uint8_t* p = sheet.pixels + (16 * 512 + 8 * 16) * 4;
+    const uint8_t* p = sheet.pixels.data() + (16 * 512 + 8 * 16) * 4;
     EXPECT_EQ(Bytes(p, p + 4), (Bytes{0x00, 0xFF, 0x00, 0xFF}));
 
     TempDir dir;
     ASSERT_TRUE(ExportTileSheet(v, dir.File("s.png").c_str()));
     auto png = ReadPng(dir.File("s.png").c_str());
     ASSERT_TRUE(png);
-    EXPECT_EQ(png->pixels, Bytes(sheet.pixels, sheet.pixels + sheet.ByteCount()));
+    EXPECT_EQ(png->pixels, Bytes(sheet.pixels.data(), sheet.pixels.data() + sheet.ByteCount()));
 }
 
 TEST(TileSheetTest, EightBitSheetsTakeThePaletteAndWriteIndexZeroOpaque) {

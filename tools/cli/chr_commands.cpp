@@ -49,7 +49,7 @@ Json ChrJson(const Chr& c, int version, bool cells) {
     for (const Image& f : c.frames) {
         Json fj{{"width", f.width}, {"height", f.height}};
         if (cells) {
-            fj["pixels"] = HexBytes(f.pixels, f.ByteCount());
+            fj["pixels"] = HexBytes(f.pixels.data(), f.ByteCount());
             if (f.bpp == 1) fj["palette"] = HexBytes(f.palette, sizeof f.palette);
         }
         frames.push_back(std::move(fj));
@@ -85,7 +85,7 @@ void PrintSummary(const std::string& file, const Chr& c, int version, bool cells
         const Image& f = c.frames[static_cast<size_t>(i)];
         printf("frame %d: %d x %d\n", i, f.width, f.height);
         if (cells) {
-            printf("  pixels: %s\n", HexBytes(f.pixels, f.ByteCount()).c_str());
+            printf("  pixels: %s\n", HexBytes(f.pixels.data(), f.ByteCount()).c_str());
             if (f.bpp == 1) printf("  palette: %s\n", HexBytes(f.palette, sizeof f.palette).c_str());
         }
     }

@@ -116,7 +116,7 @@ void PrintGrid(const char* title, const std::vector<T>& grid, int width) {
 
 void PrintSummary(const std::string& file, const Map& m, int version, bool cells) {
     printf("%s: map, version %d%s\n", file.c_str(), version, version == 5 ? " (legacy)" : "");
-    printf("size: %d x %d tiles, %d layer%s\n", m.width, m.height, m.layerCount, m.layerCount == 1 ? "" : "s");
+    printf("size: %d x %d tiles, %d layer%s\n", m.width, m.height, m.LayerCount(), m.LayerCount() == 1 ? "" : "s");
     printf("tileset: %s\n", m.VspName());
     printf("music: %s\n", m.MusicName());
     printf("render string: %s\n", m.RenderString());

@@ -85,7 +85,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 
 int64_t CountTilesPastTheTileset(const Map& map, int tileCount) {
     int64_t bad = 0;
-    for (int l = 0; l < std::min(map.layerCount, 6); ++l)
+    for (int l = 0; l < std::min(map.LayerCount(), 6); ++l)
         for (uint32_t t : map.layers[l]) bad += t >= static_cast<uint32_t>(std::max(tileCount, 0));
     return bad;
 }
@@ -209,7 +209,7 @@ int RunRender(int argc, char** argv) {
 
     // As the editor opens a map: every layer shown.
     MapRenderer renderer(map, vsp);
-    renderer.view.layerVisible.assign(std::max<size_t>(10, static_cast<size_t>(map.layerCount)), true);
+    renderer.view.layerVisible.assign(std::max<size_t>(10, static_cast<size_t>(map.LayerCount())), true);
     for (int l : hidden) renderer.view.layerVisible[l] = false;
     renderer.view.showObstructions = obstructions;
     renderer.view.showZones = zones;

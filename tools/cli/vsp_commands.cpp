@@ -60,7 +60,7 @@ Json VspJson(const Vsp& v, int version, bool cells) {
     j["anims"] = std::move(anims);
     if (cells) {
         j["palette"] = HexBytes(v.palette, sizeof v.palette);
-        j["pixels"] = HexBytes(v.pixels, static_cast<size_t>(v.tileCount) * v.TileBytes());
+        j["pixels"] = HexBytes(v.pixels.get(), static_cast<size_t>(v.tileCount) * v.TileBytes());
     }
     return j;
 }

@@ -143,7 +143,7 @@ bool WriteSprite(const std::string& name) {
                     on = y < 31 - (left == (step == 0) ? 2 : 0);
                     c = {64, 48, 40};
                 }
-                if (on) Put(frame.pixels + (y * 16 + x) * 4, c);
+                if (on) Put(frame.pixels.data() + (y * 16 + x) * 4, c);
             }
         c.InsertFrame(f, frame);
     }

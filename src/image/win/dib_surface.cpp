@@ -73,7 +73,7 @@ void DibSurface::SetPalette(const uint8_t* palette_) {
 }
 
 bool DibSurface::LoadImage(const Image& image) {
-    return LoadPixels(image.pixels, image.width, image.height, static_cast<int>(image.bpp),
+    return LoadPixels(image.pixels.data(), image.width, image.height, static_cast<int>(image.bpp),
                       image.bpp == 1 ? image.palette : nullptr);
 }
 

@@ -77,7 +77,7 @@ void VspAnimDlg::DrawPreview(const DRAWITEMSTRUCT& item) const {
     std::vector<uint32_t> bgra(static_cast<size_t>(image.width) * image.height);
     for (size_t i = 0; i < bgra.size(); ++i) {
         uint32_t p;
-        memcpy(&p, image.pixels + i * 4, 4);
+        memcpy(&p, image.pixels.data() + i * 4, 4);
         bgra[i] = SwapRedBlue(p);
     }
     // The largest whole zoom that fits, centred.
