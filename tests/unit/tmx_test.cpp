@@ -734,7 +734,7 @@ TEST_F(TmxImportTest, WarnsOfWhatTheMapCannotShow) {
         "layer \"Shifted\": offset (3, -2.5) left out; the map's layers lie on its tile grid",
     };
     EXPECT_EQ(imported.warnings, expected);
-    EXPECT_EQ(imported.map.layerCount, 3);
+    EXPECT_EQ(imported.map.LayerCount(), 3);
     EXPECT_EQ(imported.map.layers[1][1], 1u);
 }
 
