@@ -281,7 +281,11 @@ TEST_F(TmxImportTest, RefusesWhatAMapCannotHold) {
     const std::string tileset = Embedded();
     const std::string plain = Data("csv", {1, 2, 3, 4, 5, 6});
     std::string sevenLayers;
-    for (int i = 1; i <= 7; ++i) sevenLayers += Layer(i, "L" + std::to_string(i), "", plain);
+    for (int i = 1; i <= 7; ++i) {
+        std::string name = "L";  // appended: GCC 12 warns falsely of "L" + string under MinGW
+        name += std::to_string(i);
+        sevenLayers += Layer(i, name, "", plain);
+    }
     const std::string attributes = kMapAttributes;
     const Case cases[] = {
         {"isometric", With("orthogonal", "isometric"), tileset + Layer(1, "Ground", "", plain),
