@@ -212,6 +212,12 @@ protected:
         const char* name;
         std::string attributes, body, message;
     };
+    // The case's map is refused with a refusal that starts with its message.
+    void ExpectRefused(const Case& c) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Import(c.attributes, c.body));
+        EXPECT_EQ(imported.refusal.rfind(c.message, 0), 0u) << imported.refusal;
+    }
     // The map attributes with `from` replaced by `to`.
     static std::string With(const std::string& from, const std::string& to) {
         std::string a = kMapAttributes;
@@ -322,11 +328,7 @@ TEST_F(TmxImportTest, RefusesWhatAMapCannotHold) {
         {"missing image", attributes, Embedded().replace(Embedded().find("rocks.png"), 9, "gone.png") + Layer(1, "G", "", plain),
          "tileset \"rocks\": its image gone.png: cannot open the file"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Import(c.attributes, c.body));
-        EXPECT_EQ(imported.refusal.rfind(c.message, 0), 0u) << imported.refusal;
-    }
+    for (const Case& c : cases) ExpectRefused(c);
 }
 
 // A TMX file's counts cannot make the import allocate without bound: too
@@ -403,11 +405,7 @@ TEST_F(TmxImportTest, TextsAndNumbersAreKeptOrRefused) {
         {"zlib too long", attributes, tileset + Layer(1, "Ground", "", Data("base64+zlib", {1, 2, 3, 4, 5, 6, 7})),
          "layer \"Ground\" holds more zlib data than the map's 6 cells"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Import(c.attributes, c.body));
-        EXPECT_EQ(imported.refusal.rfind(c.message, 0), 0u) << imported.refusal;
-    }
+    for (const Case& c : cases) ExpectRefused(c);
 
     // The full 32-bit range of positions comes back; tiles past the tileset
     // are imported with a warning that counts them.
@@ -673,11 +671,7 @@ TEST_F(TmxImportTest, MergesACollectionOfImages) {
         {"a tile id it lacks", kMapAttributes, a + collection("y.png") + Layer(1, "G", "", Data("csv", {1, 4, 0, 0, 0, 0})),
          "layer \"G\", cell (1, 0): tileset \"things\" has no tile 1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Import(c.attributes, c.body));
-        EXPECT_EQ(imported.refusal.rfind(c.message, 0), 0u) << imported.refusal;
-    }
+    for (const Case& c : cases) ExpectRefused(c);
 }
 
 // Merged and baked tiles count toward what a tileset may hold: 64 tiles
